@@ -1,0 +1,28 @@
+#include "errors/TErrContainer.h"
+
+// Provisional implementation; the catalogue and the log replace it.
+TErrContainer::TErrContainer(QObject *owner) : QObject(owner)
+{
+    fLastErrorMessage = get_ErrorMessageByCode(0);
+}
+
+TErrContainer::~TErrContainer() = default;
+
+void TErrContainer::setLastErrorCode(int code)
+{
+    fLastErrorCode = code;
+    fLastErrorMessage = get_ErrorMessageByCode(code);
+}
+
+void TErrContainer::setLanguage(TErrorLanguages language)
+{
+    fLanguage = language;
+    fLastErrorMessage = get_ErrorMessageByCode(fLastErrorCode);
+}
+
+QString TErrContainer::get_ErrorMessageByCode(int errorCode) const
+{
+    if (errorCode == 0)
+        return QStringLiteral("No error");
+    return QStringLiteral("General error/Unknown error. [%1]").arg(errorCode);
+}
