@@ -1,0 +1,84 @@
+// Common base of the serial and the TCP/IP connector: the operations the
+// device engine calls, whatever the line.
+#pragma once
+
+#include "transport/IConnectorOwner.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class TSniffer;
+class TErrContainer;
+class TFDMisc;
+
+class TFDConnector : public QObject {
+    Q_OBJECT
+public:
+    // owner: the component whose error container and utility component the
+    // connector reports to (may be nullptr; every operation then fails its
+    // component check). parent: the QObject that frees the connector.
+    explicit TFDConnector(IConnectorOwner *owner, QObject *parent = nullptr);
+    ~TFDConnector() override;
+
+    IConnectorOwner *connectorOwner() const { return fOwner; }
+    void setConnectorOwner(IConnectorOwner *owner) { fOwner = owner; }
+
+    // Error code of the operation (0 success).
+    virtual int openConnection() = 0;
+    // 0 when the connection was closed now, -1 otherwise.
+    virtual int closeConnection() = 0;
+    virtual int clearIOBuffers() = 0;
+    // The byte read, 0 when none arrived.
+    virtual quint8 readByte() = 0;
+    // True exactly when one byte arrived; bytesCount is then 1.
+    virtual bool readByte(quint8 &b, quint32 &bytesCount) = 0;
+    // Number of bytes read.
+    virtual quint32 readBuffer(quint8 *buffer, quint32 buffLength) = 0;
+    virtual bool writeByte(quint8 byteValue) = 0;
+    // Number of bytes written.
+    virtual quint32 writeBuffer(const quint8 *buffer, quint32 buffLength) = 0;
+
+    virtual bool Active() const = 0;
+
+    // The engine's overall deadline for one answer byte.
+    bool exitByTime() const { return fExitByTime; }
+    void setExitByTime(bool v) { fExitByTime = v; }
+    quint32 exitByTimeValue() const { return fExitByTimeValue; }
+    void setExitByTimeValue(quint32 v) { fExitByTimeValue = v; }
+
+    // The traffic recorder. The connector creates and owns one; assigning
+    // another one only stores the reference (the own one stays alive).
+    TSniffer *Sniffer() const;
+    void setSniffer(TSniffer *sniffer);
+
+protected:
+    TErrContainer *errContainer() const;
+    TFDMisc *misc() const;
+    // Container and utility component present: 0; otherwise the plain message
+    // box and -33017 (no container) or -33016 (no utility component).
+    int check_Components();
+    // Sets the container's code when there is a container.
+    void setCode(int code);
+    int code() const;
+    bool raiseMode() const;
+    // Appends the container's current message with date and time to the
+    // sniffer's log when file logging is on.
+    void logLastError();
+    void logLine(const QString &text, bool withDateTime = true);
+    // Throws EFDException carrying the container's message when the code is
+    // not 0 and RaiseMode is on.
+    void raiseIfFailed();
+    void raiseAlways();
+    // Hex recording of the traffic while the sniffer is active.
+    void recordToDevice(const quint8 *bytes, quint32 count);
+    void recordFromDevice(const quint8 *bytes, quint32 count);
+
+    bool fExitByTime = true;
+    quint32 fExitByTimeValue = 1000;
+
+private:
+    IConnectorOwner *fOwner = nullptr;
+    TSniffer *fOwnSniffer = nullptr;
+    QPointer<TSniffer> fSniffer;
+};
