@@ -1,5 +1,7 @@
 #include "errors/TErrContainer.h"
 
+#include "errors/ErrorCatalogue.h"
+
 // Provisional implementation; the catalogue and the log replace it.
 TErrContainer::TErrContainer(QObject *owner) : QObject(owner)
 {
@@ -22,7 +24,5 @@ void TErrContainer::setLanguage(TErrorLanguages language)
 
 QString TErrContainer::get_ErrorMessageByCode(int errorCode) const
 {
-    if (errorCode == 0)
-        return QStringLiteral("No error");
-    return QStringLiteral("General error/Unknown error. [%1]").arg(errorCode);
+    return qn::errors::find_ErrorMessage(errorCode, fLanguage);
 }

@@ -2,13 +2,14 @@
 // operation here; callers read LastErrorCode / LastErrorMessage afterwards.
 #pragma once
 
+#include "errors/CommonErrorTypes.h"
+
 #include <QObject>
 #include <QString>
 
 #include <exception>
 #include <string>
 
-enum class TErrorLanguages : quint8 { Bulgarian = 0, English = 1, Russian = 2, Romanian = 3, Poland = 4 };
 
 // Exception raised by components when the container's RaiseMode is on.
 class EFDException : public std::exception {
