@@ -116,10 +116,6 @@ private:
     quint32 readRaw(quint8 *buffer, quint32 count);
     // Writes count bytes within the write timeouts; returns the count written.
     quint32 writeRaw(const quint8 *buffer, quint32 count);
-    // Guarded-operation prologue: components, preset code, open check.
-    // Returns false when the operation must return its not-open result.
-    bool guard(int componentsFailCodeOverride, int preset, bool &componentsFailed);
-    void failWork(int failureCode);
 
     QSerialPort *fPortImpl = nullptr;
     TCommTimeouts fCommTimeouts;

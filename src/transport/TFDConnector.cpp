@@ -1,0 +1,136 @@
+#include "transport/TFDConnector.h"
+
+#include "errors/TErrContainer.h"
+#include "misc/TFDMisc.h"
+#include "misc/UiHooks.h"
+#include "transport/TSniffer.h"
+
+#include <QtDebug>
+
+namespace {
+
+const char *const kNoContainerText = "Error container component not assigned. Please assign this component!";
+
+// Two upper-case hexadecimal digits and a blank per byte.
+void appendHex(quint8 b, QString &target)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    target += QLatin1Char(digits[b >> 4]);
+    target += QLatin1Char(digits[b & 0x0F]);
+    target += QLatin1Char(' ');
+}
+
+} // namespace
+
+TFDConnector::TFDConnector(IConnectorOwner *owner, QObject *parent) : QObject(parent), fOwner(owner)
+{
+    fOwnSniffer = new TSniffer(this);
+    fOwnSniffer->initSniffer();
+    fSniffer = fOwnSniffer;
+}
+
+TFDConnector::~TFDConnector() = default;
+
+TSniffer *TFDConnector::Sniffer() const
+{
+    return fSniffer.data();
+}
+
+void TFDConnector::setSniffer(TSniffer *sniffer)
+{
+    fSniffer = sniffer;
+}
+
+TErrContainer *TFDConnector::errContainer() const
+{
+    return fOwner ? fOwner->connectorErrContainer() : nullptr;
+}
+
+TFDMisc *TFDConnector::misc() const
+{
+    return fOwner ? fOwner->connectorMisc() : nullptr;
+}
+
+int TFDConnector::check_Components()
+{
+    IDialogs *dialogs = fOwner ? fOwner->connectorDialogs() : nullptr;
+    auto show = [dialogs](const QString &text) {
+        if (dialogs)
+            dialogs->alert(QString(), text);
+        else
+            qWarning().noquote() << text;
+    };
+    TErrContainer *ec = errContainer();
+    if (!ec) {
+        show(QString::fromLatin1(kNoContainerText));
+        return -33017;
+    }
+    if (!misc()) {
+        ec->setLastErrorCode(-33016);
+        show(ec->LastErrorMessage());
+        return -33016;
+    }
+    return 0;
+}
+
+void TFDConnector::setCode(int code)
+{
+    if (TErrContainer *ec = errContainer())
+        ec->setLastErrorCode(code);
+}
+
+int TFDConnector::code() const
+{
+    TErrContainer *ec = errContainer();
+    return ec ? ec->LastErrorCode() : 0;
+}
+
+bool TFDConnector::raiseMode() const
+{
+    TErrContainer *ec = errContainer();
+    return ec && ec->RaiseMode();
+}
+
+void TFDConnector::logLine(const QString &text, bool withDateTime)
+{
+    TSniffer *s = Sniffer();
+    if (s && s->saveToFile_isOn())
+        s->logThis(text, withDateTime);
+}
+
+void TFDConnector::logLastError()
+{
+    if (TErrContainer *ec = errContainer())
+        logLine(ec->LastErrorMessage());
+}
+
+void TFDConnector::raiseIfFailed()
+{
+    if (code() != 0 && raiseMode())
+        raiseAlways();
+}
+
+void TFDConnector::raiseAlways()
+{
+    TErrContainer *ec = errContainer();
+    if (ec && ec->RaiseMode())
+        throw EFDException(ec->LastErrorMessage());
+}
+
+void TFDConnector::recordToDevice(const quint8 *bytes, quint32 count)
+{
+    TSniffer *s = Sniffer();
+    if (!s || !s->Active() || !misc())
+        return;
+    for (quint32 i = 0; i < count; ++i)
+        appendHex(bytes[i], s->values.cHEX.toDeviceValue);
+}
+
+void TFDConnector::recordFromDevice(const quint8 *bytes, quint32 count)
+{
+    TSniffer *s = Sniffer();
+    if (!s || !s->Active() || !misc())
+        return;
+    for (quint32 i = 0; i < count; ++i)
+        appendHex(bytes[i], s->values.cHEX.fromDeviceValue);
+}

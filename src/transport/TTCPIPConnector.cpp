@@ -1,0 +1,312 @@
+#include "transport/TTCPIPConnector.h"
+
+#include "errors/TErrContainer.h"
+#include "transport/TSniffer.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+constexpr int kDisconnectWaitMs = 1000;
+constexpr int kReadableWaitMs = 1000;
+constexpr qint64 kWriteWaitMs = 5000;
+
+} // namespace
+
+TTCPIPConnector::TTCPIPConnector(IConnectorOwner *owner, QObject *parent) : TFDConnector(owner, parent)
+{
+    fExitByTime = true;
+    fExitByTimeValue = 3000;
+    fSocket = new QTcpSocket(this);
+}
+
+TTCPIPConnector::~TTCPIPConnector()
+{
+    try {
+        if (Active()) {
+            fSocket->readAll();
+            disconnectStep();
+        }
+        fSocket->abort();
+    } catch (...) {
+    }
+}
+
+void TTCPIPConnector::Assign(const TTCPIPConnector &source)
+{
+    setAddress(source.fAddress);
+    setPort(source.fPort);
+    fExitByTime = source.fExitByTime;
+    fExitByTimeValue = source.fExitByTimeValue;
+}
+
+bool TTCPIPConnector::Active() const
+{
+    try {
+        return fSocket && fSocket->state() == QAbstractSocket::ConnectedState;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TTCPIPConnector::setAddress(const QString &v)
+{
+    if (!Active())
+        fAddress = v;
+}
+
+void TTCPIPConnector::setPort(quint16 v)
+{
+    if (!Active())
+        fPort = v;
+}
+
+bool TTCPIPConnector::checkAll()
+{
+    return fSocket && check_Components() == 0;
+}
+
+bool TTCPIPConnector::notConnected(const QString &message)
+{
+    if (message.isEmpty()) {
+        logLastError();
+        raiseAlways();
+    } else {
+        logLine(message);
+        if (raiseMode())
+            throw EFDException(message);
+    }
+    return false;
+}
+
+int TTCPIPConnector::connectStep()
+{
+    if (!Active()) {
+        fSocket->abort();
+        fSocket->connectToHost(fAddress, fPort);
+        // A refused or unreachable host is the client's "cannot connect" failure.
+        if (!fSocket->waitForConnected(fConnectTimeout)) {
+            fSocket->abort();
+            throw EFDException(fSocket->errorString());
+        }
+    }
+    return Active() ? 0 : -1;
+}
+
+int TTCPIPConnector::disconnectStep()
+{
+    if (!Active())
+        return 0;
+    fSocket->disconnectFromHost();
+    if (fSocket->state() != QAbstractSocket::UnconnectedState && !fSocket->waitForDisconnected(kDisconnectWaitMs)) {
+        fSocket->abort();
+        return fSocket->state() == QAbstractSocket::UnconnectedState ? 0 : -23003;
+    }
+    return 0;
+}
+
+int TTCPIPConnector::openConnection()
+{
+    if (!checkAll())
+        return -1;
+    setCode(-23001);
+    try {
+        int c = connectStep();
+        setCode(c);
+        if (c == 0) {
+            IConnectorOwner *o = connectorOwner();
+            if (o && o->connectorGetAfterConnect()) {
+                // The device needs a moment after the connection before it answers.
+                QThread::msleep(quint64(std::max(0, fIdentifyDelay)));
+                c = o->connectorGetFromDevice() ? 0 : -3;
+            }
+            setCode(c);
+        }
+    } catch (...) {
+        setCode(-23001);
+        logLastError();
+    }
+    raiseIfFailed();
+    return code();
+}
+
+int TTCPIPConnector::closeConnection()
+{
+    try {
+        if (Active()) {
+            setCode(disconnectStep());
+            return 0;
+        }
+        setCode(0);
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int TTCPIPConnector::clearIOBuffers()
+{
+    if (!checkAll())
+        return -1;
+    setCode(-1);
+    try {
+        if (Active())
+            fSocket->waitForReadyRead(0); // take in what the system already holds
+        if (fSocket->bytesAvailable() > 0)
+            fSocket->readAll();
+        setCode(0);
+    } catch (...) {
+        setCode(-10);
+    }
+    raiseIfFailed();
+    return code();
+}
+
+bool TTCPIPConnector::check_Readable()
+{
+    if (!fSocket || !Active())
+        return false;
+    return fSocket->bytesAvailable() > 0 || fSocket->waitForReadyRead(kReadableWaitMs);
+}
+
+bool TTCPIPConnector::readOne(quint8 &b)
+{
+    if (fSocket->bytesAvailable() == 0 && !fSocket->waitForReadyRead(fReadTimeout))
+        return false;
+    char c = 0;
+    if (!fSocket->getChar(&c))
+        return false;
+    b = quint8(c);
+    return true;
+}
+
+bool TTCPIPConnector::readByte(quint8 &b, quint32 &bytesCount)
+{
+    bytesCount = 0;
+    if (!checkAll())
+        return false;
+    setCode(-1);
+    setCode(-10);
+    if (!Active())
+        return notConnected();
+    try {
+        quint8 value = 0;
+        if (readOne(value)) {
+            b = value;
+            bytesCount = 1;
+            setCode(0);
+            recordFromDevice(&value, 1);
+        } else {
+            logLastError();
+        }
+    } catch (...) {
+        setCode(-10);
+        logLastError();
+    }
+    raiseIfFailed();
+    return code() == 0 && bytesCount == 1;
+}
+
+quint8 TTCPIPConnector::readByte()
+{
+    quint8 value = 0;
+    quint32 count = 0;
+    return readByte(value, count) ? value : 0;
+}
+
+quint32 TTCPIPConnector::readBuffer(quint8 *buffer, quint32 buffLength)
+{
+    if (!checkAll())
+        return 0;
+    setCode(-1);
+    setCode(-10);
+    if (!Active())
+        return notConnected();
+    quint32 got = 0;
+    try {
+        // Bytes already waiting count towards the request; each further byte
+        // may take up to the read timeout.
+        while (buffer && got < buffLength) {
+            quint8 value = 0;
+            if (!readOne(value))
+                break;
+            buffer[got++] = value;
+        }
+        recordFromDevice(buffer, got);
+        if (buffer && got == buffLength)
+            setCode(0);
+        else
+            logLastError();
+        if (fSocket->bytesAvailable() > 0)
+            fSocket->readAll();
+    } catch (...) {
+        setCode(-10);
+        logLastError();
+    }
+    raiseIfFailed();
+    return got;
+}
+
+quint32 TTCPIPConnector::writeBuffer(const quint8 *buffer, quint32 buffLength)
+{
+    if (!checkAll())
+        return 0;
+    if (!Active()) {
+        notConnected(QStringLiteral("TTCPIPConnector.writeBuffer: not connected"));
+        return 0;
+    }
+    try {
+        const qint64 queued = buffer ? fSocket->write(reinterpret_cast<const char *>(buffer), buffLength) : -1;
+        const QDeadlineTimer deadline(kWriteWaitMs);
+        while (queued >= 0 && fSocket->bytesToWrite() > 0 && !deadline.hasExpired())
+            if (!fSocket->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+                break;
+        if (queued != qint64(buffLength) || fSocket->bytesToWrite() > 0) {
+            // A write that did not go out is a failure, not a success with nothing sent.
+            setCode(-10);
+            logLastError();
+            raiseIfFailed();
+            return 0;
+        }
+        setCode(0);
+        recordToDevice(buffer, buffLength);
+        return buffLength;
+    } catch (const EFDException &) {
+        throw;
+    } catch (...) {
+        setCode(-10);
+        logLastError();
+        raiseIfFailed();
+        return 0;
+    }
+}
+
+bool TTCPIPConnector::writeByte(quint8 byteValue)
+{
+    if (!checkAll())
+        return false;
+    setCode(-10);
+    if (!Active())
+        return notConnected();
+    try {
+        const char c = char(byteValue);
+        const qint64 queued = fSocket->write(&c, 1);
+        const QDeadlineTimer deadline(kWriteWaitMs);
+        while (queued == 1 && fSocket->bytesToWrite() > 0 && !deadline.hasExpired())
+            if (!fSocket->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+                break;
+        if (queued == 1 && fSocket->bytesToWrite() == 0) {
+            setCode(0);
+            recordToDevice(&byteValue, 1);
+        } else {
+            logLastError();
+        }
+    } catch (...) {
+        setCode(-10);
+        logLastError();
+    }
+    raiseIfFailed();
+    return code() == 0;
+}
