@@ -1,0 +1,331 @@
+#include "qnsim/SimServer.h"
+
+#include "qnsim/SimCodePage.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace qnsim {
+
+namespace {
+
+constexpr int kRequestLogLimit = 100000;
+constexpr qint64 kInterByteLimitMs = 1000; // a packet broken off longer than this is dropped
+constexpr int kDropDelayMs = 100;          // time the PC gets to read the half answer
+
+QString printable(const QByteArray &bytes)
+{
+    QString out;
+    for (QChar c : fromRegister(bytes)) {
+        if (c == QChar('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+quint8 wrongSeq(Protocol p, quint8 seq)
+{
+    const quint8 top = p == Protocol::Type2 ? 0xFF : 0x7F;
+    return seq >= top ? 0x20 : quint8(seq + 1);
+}
+
+} // namespace
+
+QStringList TSimRequestRecord::fields() const
+{
+    QStringList out;
+    for (const QByteArray &f : splitFields(data))
+        out << fromRegister(f);
+    return out;
+}
+
+TSimServer::TSimServer(TSimConfig config, QObject *parent)
+    : QObject(parent), fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol),
+      fFaults(fConfig.faults)
+{
+    fLog = [](const QString &line) {
+        std::fprintf(stderr, "qnsim: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    };
+    fPumpTimer.setSingleShot(true);
+    fPumpTimer.setTimerType(Qt::PreciseTimer);
+    connect(&fPumpTimer, &QTimer::timeout, this, &TSimServer::pump);
+    fDevice.onLogoStored = [this](const QByteArray &bmp) { storeLogoFile(bmp); };
+    fClock.start();
+}
+
+TSimServer::~TSimServer()
+{
+    if (fLink)
+        fLink->close();
+}
+
+bool TSimServer::start(QString *error)
+{
+    if (!fConfig.logoFile.isEmpty() && QFile::exists(fConfig.logoFile)) {
+        QFile f(fConfig.logoFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("cannot read %1: %2").arg(fConfig.logoFile, f.errorString());
+            return false;
+        }
+        fDevice.setLogo(f.readAll());
+    }
+    switch (fConfig.line) {
+    case TSimConfig::Line::Pty:
+        fLink = createPtyLink(fConfig.linkPath);
+        break;
+    case TSimConfig::Line::Serial:
+        fLink = createSerialLink(fConfig.device, fConfig.baud);
+        break;
+    case TSimConfig::Line::Tcp:
+        fLink = createTcpLink(fConfig.tcpPort);
+        break;
+    }
+    if (!fLink->open(error))
+        return false;
+    {
+        QMutexLocker lock(&fLock);
+        fAddress = fLink->address();
+    }
+    connect(fLink.get(), &ISimLink::bytesReceived, this, &TSimServer::onBytes);
+    connect(fLink.get(), &ISimLink::reopened, this, [this](const QString &address) {
+        {
+            QMutexLocker lock(&fLock);
+            fAddress = address;
+        }
+        log(QStringLiteral("line dropped; listening again on %1").arg(address));
+        Q_EMIT addressChanged(address);
+    });
+    connect(fLink.get(), &ISimLink::failed, this, [this](const QString &why) {
+        log(QStringLiteral("line failed: %1").arg(why));
+        Q_EMIT lineFailed(why);
+    });
+    return true;
+}
+
+QString TSimServer::address() const
+{
+    QMutexLocker lock(&fLock);
+    return fAddress;
+}
+
+QList<TSimRequestRecord> TSimServer::requests() const
+{
+    QMutexLocker lock(&fLock);
+    return fRequests;
+}
+
+int TSimServer::requestCount() const
+{
+    QMutexLocker lock(&fLock);
+    return fRequestCount;
+}
+
+bool TSimServer::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&fLock);
+    while (fRequestCount < count)
+        if (!fRequestArrived.wait(&fLock, deadline))
+            return fRequestCount >= count;
+    return true;
+}
+
+void TSimServer::addFault(const TSimFault &fault)
+{
+    QMutexLocker lock(&fLock);
+    fFaults.append(fault);
+}
+
+void TSimServer::clearFaults()
+{
+    QMutexLocker lock(&fLock);
+    fFaults.clear();
+}
+
+void TSimServer::setVerbose(bool on)
+{
+    QMutexLocker lock(&fLock);
+    fConfig.verbose = on;
+}
+
+void TSimServer::withDevice(const std::function<void(TSimDevice &)> &f)
+{
+    QMutexLocker lock(&fLock);
+    f(fDevice);
+}
+
+void TSimServer::log(const QString &line) const
+{
+    if (fLog)
+        fLog(line);
+}
+
+void TSimServer::storeLogoFile(const QByteArray &bmp)
+{
+    if (fConfig.logoFile.isEmpty())
+        return;
+    QSaveFile f(fConfig.logoFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bmp) != bmp.size() || !f.commit())
+        log(QStringLiteral("cannot write the logo to %1: %2").arg(fConfig.logoFile, f.errorString()));
+}
+
+void TSimServer::onBytes(const QByteArray &bytes)
+{
+    const qint64 now = fClock.elapsed();
+    if (!fParser.idle() && now - fLastByteMs > kInterByteLimitMs)
+        fParser.reset();
+    fLastByteMs = now;
+    for (char c : bytes) {
+        if (fDropping)
+            return;
+        switch (fParser.feed(quint8(c))) {
+        case TSimRequestParser::Event::None:
+            break;
+        case TSimRequestParser::Event::BadPacket:
+            if (fConfig.verbose)
+                log(QStringLiteral("bad packet (%1), answered NAK").arg(fParser.lastError()));
+            enqueue(QByteArray(1, ctl::NAK), fClock.elapsed(), false);
+            break;
+        case TSimRequestParser::Event::Request:
+            handle(fParser.request());
+            break;
+        }
+    }
+}
+
+void TSimServer::handle(const TSimRequest &request)
+{
+    QMutexLocker lock(&fLock);
+    const int index = ++fRequestCount;
+
+    TSimFaultActions faults;
+    for (TSimFault &f : fFaults)
+        if (f.consume(index, request.command, request.data))
+            faults.merge(f.actions);
+
+    TSimRequestRecord rec;
+    rec.index = index;
+    rec.seq = request.seq;
+    rec.command = request.command;
+    rec.data = request.data;
+    rec.faults = faults.describe();
+    rec.replay = fLast.valid && fLast.request.seq == request.seq && fLast.request.command == request.command &&
+                 fLast.request.data == request.data;
+
+    const qint64 now = fClock.elapsed();
+    const qint64 due = now + faults.delayMs;
+    QByteArray packet;
+    if (faults.silent) {
+        // nothing
+    } else if (faults.nak) {
+        packet = QByteArray(1, ctl::NAK);
+    } else {
+        TSimAnswer answer;
+        if (faults.code) {
+            answer = fDevice.answerCode(*faults.code);
+        } else if (rec.replay) {
+            answer = fLast.answer;
+        } else {
+            answer = fDevice.execute(request.command, request.data);
+            fLast = {true, request, answer};
+        }
+        for (size_t i = 0; i < answer.status.size(); ++i)
+            answer.status[i] |= faults.statusOr[i];
+        rec.answer = answer.data;
+        TAnswerOptions options;
+        options.corruptChecksum = faults.badChecksum;
+        const quint8 seq = faults.wrongSeq ? wrongSeq(fConfig.protocol, request.seq) : request.seq;
+        packet = buildAnswer(fConfig.protocol, seq, request.command, answer.data, answer.status, options);
+    }
+    if (faults.silent || faults.nak || faults.code)
+        fLast.valid = false; // the command was not executed: a resend runs it
+
+    for (int i = 0; i < faults.synCount; ++i)
+        enqueue(QByteArray(1, ctl::SYN), now + faults.delayMs * (i + 1) / (faults.synCount + 1), false);
+    if (faults.drop && !packet.isEmpty())
+        enqueue(packet.left(qMax(1, int(packet.size()) / 2)), due, true);
+    else if (!packet.isEmpty())
+        enqueue(packet, due, false);
+
+    const bool verbose = fConfig.verbose;
+    fRequests.append(rec);
+    if (fRequests.size() > kRequestLogLimit)
+        fRequests.removeFirst();
+    fRequestArrived.wakeAll();
+    lock.unlock();
+
+    if (verbose) {
+        QString line = QStringLiteral("#%1 seq 0x%2 cmd %3 \"%4\"")
+                           .arg(index)
+                           .arg(request.seq, 2, 16, QChar('0'))
+                           .arg(request.command)
+                           .arg(printable(request.data));
+        if (rec.replay)
+            line += QStringLiteral(" (repeated)");
+        if (!rec.faults.isEmpty())
+            line += QStringLiteral(" [fault %1]").arg(rec.faults);
+        line += faults.silent ? QStringLiteral(" -> no answer")
+                : faults.nak  ? QStringLiteral(" -> NAK")
+                              : QStringLiteral(" -> \"%1\"").arg(printable(rec.answer));
+        log(line);
+    }
+}
+
+void TSimServer::enqueue(const QByteArray &bytes, qint64 dueMs, bool dropAfter)
+{
+    const qint64 start = fQueue.empty() ? dueMs : qMax(dueMs, fQueue.back().due);
+    const int baud = fConfig.baudEmulation;
+    if (baud <= 0) {
+        fQueue.push_back({bytes, start, dropAfter});
+    } else {
+        // One start bit, eight data bits, one stop bit: ten bit times a byte.
+        for (int j = 0; j < bytes.size(); ++j) {
+            const qint64 at = start + (qint64(j + 1) * 10000) / baud;
+            const bool last = j == bytes.size() - 1;
+            if (!fQueue.empty() && fQueue.back().due == at && !fQueue.back().dropAfter)
+                fQueue.back().bytes.append(bytes[j]);
+            else
+                fQueue.push_back({QByteArray(1, bytes[j]), at, false});
+            if (last)
+                fQueue.back().dropAfter = dropAfter;
+        }
+    }
+    pump();
+}
+
+void TSimServer::pump()
+{
+    const qint64 now = fClock.elapsed();
+    while (!fQueue.empty() && fQueue.front().due <= now) {
+        Out out = std::move(fQueue.front());
+        fQueue.pop_front();
+        fLink->write(out.bytes);
+        if (out.dropAfter) {
+            fQueue.clear();
+            fDropping = true;
+            QTimer::singleShot(kDropDelayMs, this, &TSimServer::dropLine);
+            return;
+        }
+    }
+    if (!fQueue.empty())
+        fPumpTimer.start(int(qMax<qint64>(0, fQueue.front().due - now)));
+}
+
+void TSimServer::dropLine()
+{
+    fParser.reset();
+    fLast.valid = false;
+    fLink->drop();
+    fDropping = false;
+}
+
+} // namespace qnsim
