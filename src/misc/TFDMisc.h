@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <stdexcept>
@@ -218,6 +219,9 @@ public:
 
     // ---- Daylight saving time, passwords, formats ---------------------------
     static TDSTPeriod askWindowsForDST();
+    // The state in a given zone at a given moment (askWindowsForDST asks for
+    // the system zone now); a zone without daylight rules uses itIs_SummerDTFor.
+    static TDSTPeriod dstPeriodIn(const QTimeZone &zone, const QDateTime &when);
     static bool itIs_SummerDT();
     static bool itIs_SummerDTFor(const QDateTime &targetDT);
     static TPasswordScore check_PasswordStrength(const QString &password);
