@@ -21,7 +21,6 @@ QString replaceEscapes(QString s)
     return s;
 }
 
-
 // Two characters at `at` of a symbol as a hex byte; missing characters count as "0".
 quint8 hexByteAt(const QString &s, qsizetype at)
 {
