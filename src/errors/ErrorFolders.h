@@ -1,0 +1,126 @@
+// The error container's settings objects: the standard folders of the running
+// program, which of them can be written, and the error log file's settings.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+enum TFolderTargetType : quint8 { ftt_Unknown = 0, ftt_Log = 1, ftt_AppData = 2, ftt_RealApp = 3, ftt_Personal = 4 };
+
+enum class TLogFileFormats : quint8 { txt = 0, csv = 1 };
+
+namespace qn::errors {
+
+// The executable's file name without its extension (every occurrence of the
+// extension removed, ignoring case) and with blanks as "_": "Shop tool.exe"
+// gives "Shop_tool".
+QString applicationNameOf(const QString &exeFileName);
+
+// The default log file name: every occurrence of the extension (ignoring case)
+// replaced by "_log.txt"; a name without an extension gets "_log.txt" appended.
+// "Shop tool.exe" gives "Shop tool_log.txt", "qnctl" gives "qnctl_log.txt".
+QString logFileNameOf(const QString &exeFileName);
+
+// The running executable's file name without its folder.
+QString executableFileName();
+
+} // namespace qn::errors
+
+// The standard folders; every folder text ends with the path delimiter.
+class TFolders {
+public:
+    explicit TFolders(QObject *owner = nullptr);
+
+    QObject *owner() const { return fOwner; }
+
+    QString Log() const { return fLog; }
+    void setLog(const QString &folder) { fLog = check_ForPathDelimiter(folder); }
+    QString AppData() const { return fAppData; }
+    void setAppData(const QString &folder) { fAppData = check_ForPathDelimiter(folder); }
+    QString RealApp() const { return fRealApp; }
+    void setRealApp(const QString &folder) { fRealApp = check_ForPathDelimiter(folder); }
+    QString Personal() const { return fPersonal; }
+    void setPersonal(const QString &folder) { fPersonal = check_ForPathDelimiter(folder); }
+
+    // sourceFolder with the path delimiter ensured at its end. An empty folder
+    // is refused with EFDException.
+    static QString check_ForPathDelimiter(const QString &sourceFolder);
+
+    // Copies the four folders through their setters.
+    void Assign(const TFolders &source);
+
+private:
+    QPointer<QObject> fOwner;
+    QString fLog;
+    QString fAppData;
+    QString fPersonal;
+    QString fRealApp;
+};
+
+// Which of the standard folders the last check found writable; all false at first.
+class TAccessTo {
+public:
+    explicit TAccessTo(QObject *owner = nullptr);
+
+    QObject *owner() const { return fOwner; }
+
+    bool LogFolder() const { return fLogFolder; }
+    bool AppDataFolder() const { return fAppDataFolder; }
+    bool PersonalFolder() const { return fPersonalFolder; }
+    bool RealAppFolder() const { return fRealAppFolder; }
+
+    // Tests targetFolder and stores the result in the flag of folderTargetType;
+    // ftt_Unknown tests nothing and changes no flag.
+    void check_AccessTo(const QString &targetFolder, TFolderTargetType folderTargetType);
+
+    // Creates the folder (with its parents) when missing, then writes and
+    // deletes a small test file in it. True when all of that worked; never throws.
+    static bool check_AccessToFolder(const QString &targetFolder);
+
+private:
+    QPointer<QObject> fOwner;
+    bool fLogFolder = false;
+    bool fAppDataFolder = false;
+    bool fPersonalFolder = false;
+    bool fRealAppFolder = false;
+};
+
+// Settings of the error log file.
+class TLogFile {
+public:
+    explicit TLogFile(QObject *owner = nullptr);
+
+    QObject *owner() const { return fOwner; }
+
+    // Name of the log file inside its folder.
+    QString FileName() const { return fFileName; }
+    void setFileName(const QString &name) { fFileName = name; }
+    // When true, every non-zero code set in the container is logged at once.
+    bool LogErrors() const { return fLogErrors; }
+    void setLogErrors(bool on) { fLogErrors = on; }
+    // Line layout; switching it also switches a ".txt"/".csv" extension of FileName.
+    TLogFileFormats FileFormat() const { return fFileFormat; }
+    void setFileFormat(TLogFileFormats format);
+    // Most lines kept in the file; 0 (or a negative value given) means no limit.
+    int RowsCountLimitation() const { return fRowsCountLimitation; }
+    void setRowsCountLimitation(int limit) { fRowsCountLimitation = limit < 0 ? 0 : limit; }
+    // Windows code page of the file (1250, 1251, 1252; 65001 for UTF-8; 0 reads as 1252).
+    quint32 CodePage() const { return fCodePage; }
+    void setCodePage(quint32 codePage) { fCodePage = codePage; }
+    // When false, each write replaces the file instead of adding to it.
+    bool AppendFile() const { return fAppendFile; }
+    void setAppendFile(bool on) { fAppendFile = on; }
+
+    // Copies all settings directly, without the setters' side effects.
+    void Assign(const TLogFile &source);
+
+private:
+    QPointer<QObject> fOwner;
+    QString fFileName;
+    bool fLogErrors = false;
+    TLogFileFormats fFileFormat = TLogFileFormats::txt;
+    qint32 fRowsCountLimitation = 2048;
+    quint32 fCodePage = 1251;
+    bool fAppendFile = true;
+};
