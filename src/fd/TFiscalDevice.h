@@ -1,0 +1,220 @@
+// The device component: the one way every part of the system talks to the
+// register. It owns the two connectors, the device description and the OPOS
+// mirror, refers to the error container and the utility component, frames
+// requests, reads and checks answers, evaluates the status bytes and splits
+// answers into fields.
+#pragma once
+
+#include "errors/TErrContainer.h"
+#include "fd/FDCommon.h"
+#include "fd/TPacketCodec.h"
+#include "misc/TFDMisc.h"
+#include "transport/IConnectorOwner.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TFDConnector;
+class TRS232Connector;
+class TTCPIPConnector;
+class TSniffer;
+class TDeviceDependent;
+class TROPOS;
+class TCommandsItem;
+class IDialogs;
+enum class TVelmar_ItIsType : quint8;
+enum class TMayUseAfter : quint8;
+enum class TRWType : quint8;
+enum class TPacValueType : quint8;
+
+class TFiscalDevice : public QObject, public IConnectorOwner {
+    Q_OBJECT
+public:
+    // Events; Sender is this component. They run synchronously on the calling
+    // thread, inside the command lock.
+    using TCommunicationEvent =
+        std::function<void(TFiscalDevice *Sender, bool success, qint64 ID, const QString &repeatIndex,
+                           const QString &hexPacketHeader, const QString &hexPacketData, const QString &hexPacketFooter,
+                           const QString &textValue, const QString &dateTimeValue, const QString &command)>;
+    using TWaitEvent = std::function<void(TFiscalDevice *Sender, quint8 waitMessage)>;
+    using TStatusChangeEvent = std::function<void(TFiscalDevice *Sender)>;
+
+    explicit TFiscalDevice(QObject *owner = nullptr);
+    ~TFiscalDevice() override;
+
+    // --- published properties
+    TFDMisc *Misc() const { return fMisc.data(); }
+    void setMisc(TFDMisc *v) { fMisc = v; } // cleared when the utility component is destroyed
+    TRS232Connector *RS232() const { return fRS232; }
+    TTCPIPConnector *TCPIP() const { return fTCPIP; }
+    TErrContainer *errContainer() const { return fErrContainer.data(); }
+    void setErrContainer(TErrContainer *v) { fErrContainer = v; } // cleared when the container is destroyed
+    TDeviceDependent *dd() const { return fDD; }
+    TROPOS *OPOS() const { return fOPOS; }
+    QString VersionS() const { return fVersionS; }
+    qint32 VersionI() const { return fVersionI; }
+    TCommunicationType CommunicationType() const { return fCommunicationType; }
+    // ct_RS232 and ct_TCPIP are stored, anything else as ct_Unknown.
+    void setCommunicationType(TCommunicationType v);
+    TErrorStyle ErrorStyle() const { return fErrorStyle; }
+    // A value outside the enumeration is ignored.
+    void setErrorStyle(TErrorStyle v);
+    QString ModelName() const { return fModelName; }
+    void setModelName(const QString &v) { fModelName = v; }
+    TCommunicationEvent OnSendCommand() const { return fOnSendCommand; }
+    void setOnSendCommand(TCommunicationEvent v) { fOnSendCommand = std::move(v); }
+    TCommunicationEvent OnReceiveAnswer() const { return fOnReceiveAnswer; }
+    void setOnReceiveAnswer(TCommunicationEvent v) { fOnReceiveAnswer = std::move(v); }
+    TWaitEvent OnWait() const { return fOnWait; }
+    void setOnWait(TWaitEvent v) { fOnWait = std::move(v); }
+    TStatusChangeEvent OnStatusChange() const { return fOnStatusChange; }
+    void setOnStatusChange(TStatusChangeEvent v) { fOnStatusChange = std::move(v); }
+
+    // --- public properties
+    bool errorInStatuses() const { return fErrorInStatuses; }
+    void setErrorInStatuses(bool v) { fErrorInStatuses = v; }
+    // Open the connection before and close it after every command.
+    bool ocoecModeOn() const { return fOCOEC_Mode; }
+    void setOcoecModeOn(bool v) { fOCOEC_Mode = v; }
+    // Attempts per command.
+    qint32 repeatCount() const { return fRepeatCount; }
+    void setRepeatCount(qint32 v) { fRepeatCount = v; }
+    // The status command still has to be sent before the next command.
+    bool firstCommand() const { return fFirstCommand; }
+    void setFirstCommand(bool v) { fFirstCommand = v; }
+    // The last answer's data decoded with dd.CodePage; empty when the components are missing.
+    QString text_Output();
+
+    // Where the "component not assigned" message boxes go; nullptr: the Qt warning log.
+    IDialogs *dialogs() const { return fDialogs; }
+    void setDialogs(IDialogs *v) { fDialogs = v; }
+
+    // Fields of the last parsed answer and the delimiters that split answers.
+    QStringList &answerFieldsList() { return fAnswerFieldsList; }
+    QStringList &delimitersList() { return fDelimitersList; }
+
+    // --- operations
+    // Sends one command and reads its answer. For protocol_Type2 the answer's
+    // first field becomes the error container's code. True when an answer was
+    // received and accepted (the register may still have refused the command).
+    bool customCommand(quint16 CommandValue, const QString &inputText, QString &outputText);
+    bool customCommand(quint16 CommandValue, const QString &inputText)
+    {
+        QString ignored;
+        return customCommand(CommandValue, inputText, ignored);
+    }
+
+    TCommunicationType getCommunicationType() const { return fCommunicationType; }
+    // INI status descriptions, no folder, the given format; re-initialises the
+    // status table. Also sets the standard answer delimiter of the format.
+    bool set_PacketFormat(TPacketFormat packetFormat);
+
+    // Lookups of described commands (dd.cmds); nothing is found while no
+    // command descriptions exist.
+    TCommandsItem *find(const QString &command_Name);
+    TCommandsItem *findBy_HumanName_1(const QString &command_Name);
+    TCommandsItem *findBy_HumanName_2(const QString &command_Name);
+    TCommandsItem *findBy_HumanName_3(const QString &command_Name);
+    TCommandsItem *find(qint32 command_Value, qint16 command_Variant, qint16 command_Version);
+    bool findAndExecute(const QString &command_Name);
+    bool findAndExecute(qint32 command_Value, qint16 command_Variant, qint16 command_Version);
+
+    // Parameter code registry (dd.pcrs).
+    void clear_PCRs();
+    bool add_PCR(const QString &t_UnicCode, const QString &t_Name, TVelmar_ItIsType t_ItIs, TMayUseAfter t_MayUseAfter,
+                 TRWType t_ReadWriteType, TPacValueType t_ValueType, const QString &t_Value, int t_SourceIndex_1,
+                 int t_SourceIndex_2, const QString &t_Version);
+
+    // The connector commands go through: RS232 or TCPIP; nullptr for other types.
+    TFDConnector *activeConnector() const;
+
+    // Raw state of the last exchange, for diagnostics and tests.
+    quint8 statusByte(int i) const { return i >= 0 && i < 8 ? fStatus[i] : 0; }
+    const QByteArray &ansiTextOutput() const { return fAnsiTextOutput; }
+    const QByteArray &ansiTextInput() const { return fAnsiTextInput; }
+    quint8 seqNumber() const { return fSeqNumber; }
+
+    // IConnectorOwner
+    TErrContainer *connectorErrContainer() override { return errContainer(); }
+    TFDMisc *connectorMisc() override { return Misc(); }
+    bool connectorGetAfterConnect() override;
+    bool connectorGetFromDevice() override;
+    IDialogs *connectorDialogs() override { return fDialogs; }
+
+    // Container and utility component assigned: 0; otherwise -33017 / -33016
+    // (with the message box).
+    int check_Components();
+
+private:
+    // Packet exchange.
+    bool exchange_Packet(quint16 command, const quint8 *data, int length);
+    bool build_Packet(quint16 command, const quint8 *data, int length);
+    bool receive_Answer(quint16 command);
+    bool read_DeviceByte(quint8 &b);
+    bool prepare_Connection();
+    bool finish_Connection();
+    bool sendAttempt(int attempt, quint16 command);
+    // Status bytes.
+    void clearStatusBitStates();
+    void calculate_StatusBits(int byteIndex);
+    void evaluateStatuses();
+    bool check_DeviceForStatusErrors();
+    // Command execution.
+    bool executeCommand(quint16 command, const QString &inputText, QString &outputText);
+    void splitAnswer(const QString &text);
+    QString transliterateIn(const QString &text) const;
+    QString transliterateOut(const QString &text) const;
+
+    void setCode(int code);
+    int code() const;
+    TSniffer *activeSniffer() const;
+    bool snifferActive() const;
+    void snifferLog(const QString &text, bool withDateTime);
+    QString timeStamp() const;
+    void fireCommunication(const TCommunicationEvent &ev, bool success, bool toDevice);
+    void showMessage(const QString &text);
+
+    qint16 fIndex_Read255 = 0;
+    qint16 fIndex_Write255 = 0;
+    QString fVersionS = QStringLiteral("1.0.0.0");
+    qint32 fVersionI = 1;
+    TCommunicationEvent fOnSendCommand;
+    TCommunicationEvent fOnReceiveAnswer;
+    TWaitEvent fOnWait;
+    TStatusChangeEvent fOnStatusChange;
+    TCommunicationType fCommunicationType = TCommunicationType::ct_RS232;
+    TErrorStyle fErrorStyle = TErrorStyle::errorCode;
+    quint8 fSeqNumber = 0x20;
+    std::unique_ptr<quint8[]> fMessage;
+    std::unique_ptr<quint8[]> fAnswer;
+    qint32 fMessage_Position = 0;
+    quint32 fAnswer_Position = 0;
+    bool fFirstCommand = true;
+    bool fHardExitByTime = false;
+    quint8 fStatus[8] = {};
+    bool fOCOEC_Mode = false;
+    bool fErrorInStatuses = false;
+    qint32 fRepeatCount = 2;
+    QByteArray fAnsiTextOutput;
+    QByteArray fAnsiTextInput;
+    QPointer<TFDMisc> fMisc;
+    TRS232Connector *fRS232 = nullptr;
+    TTCPIPConnector *fTCPIP = nullptr;
+    TDeviceDependent *fDD = nullptr;
+    QPointer<TErrContainer> fErrContainer;
+    QString fModelName;
+    TROPOS *fOPOS = nullptr;
+    QStringList fAnswerFieldsList;
+    QStringList fDelimitersList;
+
+    IDialogs *fDialogs = nullptr;
+    QRecursiveMutex fLock;
+    fdpacket::TAnswerDecoder fDecoder;
+};
