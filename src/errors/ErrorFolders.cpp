@@ -29,13 +29,15 @@ QString applicationNameOf(const QString &exeFileName)
     return name.replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
-QString logFileNameOf(const QString &exeFileName)
+QString logFileNameOf(const QString &exeFileName, bool blanksToUnderscores)
 {
     static const QString kSuffix = QStringLiteral("_log.txt");
     const QString ext = extensionOf(exeFileName);
-    if (ext.isEmpty())
-        return exeFileName + kSuffix;
-    return QString(exeFileName).replace(ext, kSuffix, Qt::CaseInsensitive);
+    QString name =
+        ext.isEmpty() ? exeFileName + kSuffix : QString(exeFileName).replace(ext, kSuffix, Qt::CaseInsensitive);
+    if (blanksToUnderscores)
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
 }
 
 QString executableFileName()

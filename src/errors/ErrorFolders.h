@@ -17,10 +17,12 @@ namespace qn::errors {
 // gives "Shop_tool".
 QString applicationNameOf(const QString &exeFileName);
 
-// The default log file name: every occurrence of the extension (ignoring case)
-// replaced by "_log.txt"; a name without an extension gets "_log.txt" appended.
-// "Shop tool.exe" gives "Shop tool_log.txt", "qnctl" gives "qnctl_log.txt".
-QString logFileNameOf(const QString &exeFileName);
+// The log file name of an executable: every occurrence of the extension
+// (ignoring case) replaced by "_log.txt"; a name without an extension gets
+// "_log.txt" appended. "Shop tool.exe" gives "Shop tool_log.txt" (the default
+// of TLogFile), or "Shop_tool_log.txt" with blanksToUnderscores (the
+// container's init_LogFile); "qnctl" gives "qnctl_log.txt".
+QString logFileNameOf(const QString &exeFileName, bool blanksToUnderscores = false);
 
 // The running executable's file name without its folder.
 QString executableFileName();

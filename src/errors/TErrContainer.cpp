@@ -73,12 +73,20 @@ void writeLogLines(const QString &path, const QStringList &lines, quint32 codePa
         text += line + QStringLiteral("\r\n");
     const QByteArray bytes = qn::cp::encode(text, int(codePage));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (disk full, file size limit) shows here and not
+    // only at commit, which would otherwise put a cut file in place of the log.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFDException(QStringLiteral("Cannot create \"%1\": %2").arg(path, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString why = f.error() == QFileDevice::NoError
+                                    ? QStringLiteral("the disk is full or the file may not grow")
+                                    : f.errorString();
+            f.cancelWriting();
+            throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+        }
+        done += n;
     }
     if (!f.commit())
         throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
@@ -166,7 +174,7 @@ bool TErrContainer::init_LogFile()
         const QString exeName = qn::errors::executableFileName();
         if (exeName.isEmpty())
             return false;
-        fLogFile->setFileName(qn::errors::logFileNameOf(exeName).replace(QLatin1Char(' '), QLatin1Char('_')));
+        fLogFile->setFileName(qn::errors::logFileNameOf(exeName, true));
         return true;
     } catch (...) {
         return false;
@@ -235,9 +243,11 @@ bool TErrContainer::writeLogLine(const QString &folder, const QString &line, con
                 return false;
         }
         lines.append(line);
+        // Past the limit the oldest lines go, leaving room for one more: the file
+        // is cut back to limit - 1 lines. The line just written always stays.
         const int limit = fLogFile->RowsCountLimitation();
         if (limit > 0 && lines.size() > limit)
-            lines.remove(0, lines.size() - limit + 1);
+            lines.remove(0, std::min(lines.size() - limit + 1, lines.size() - 1));
         writeLogLines(path, lines, fLogFile->CodePage());
     } catch (const EFDException &e) {
         throw EFDException(methodPrefix(method) + e.message());
