@@ -132,6 +132,13 @@ public:
                  TRWType t_ReadWriteType, TPacValueType t_ValueType, const QString &t_Value, int t_SourceIndex_1,
                  int t_SourceIndex_2, const QString &t_Version);
 
+    // OPOS property mirror (OPOS.Props): adds one property to the collection its value
+    // text reads as (integer, Boolean "True"/"False", otherwise text); empties the three
+    // collections. Defined with the mirror in fd/model.
+    bool opos_AddProperties(int tDCode, const QString &tName, const QString &tValue, const QString &tVersion,
+                            TMayUseAfter tUseAfter, TRWType tMutability);
+    void oposProperties_Clear();
+
     // The connector commands go through: RS232 or TCPIP; nullptr for other types.
     TFDConnector *activeConnector() const;
 
