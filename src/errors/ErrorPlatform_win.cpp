@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 namespace qn::errors::platform {
 
 QChar pathDelimiter()
