@@ -11,15 +11,6 @@ namespace {
 
 const char *const kNoContainerText = "Error container component not assigned. Please assign this component!";
 
-// Two upper-case hexadecimal digits and a blank per byte.
-void appendHex(quint8 b, QString &target)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    target += QLatin1Char(digits[b >> 4]);
-    target += QLatin1Char(digits[b & 0x0F]);
-    target += QLatin1Char(' ');
-}
-
 } // namespace
 
 TFDConnector::TFDConnector(IConnectorOwner *owner, QObject *parent) : QObject(parent), fOwner(owner)
@@ -123,7 +114,7 @@ void TFDConnector::recordToDevice(const quint8 *bytes, quint32 count)
     if (!s || !s->Active() || !misc())
         return;
     for (quint32 i = 0; i < count; ++i)
-        appendHex(bytes[i], s->values.cHEX.toDeviceValue);
+        TFDMisc::putByteToHEX(bytes[i], s->values.cHEX.toDeviceValue);
 }
 
 void TFDConnector::recordFromDevice(const quint8 *bytes, quint32 count)
@@ -132,5 +123,5 @@ void TFDConnector::recordFromDevice(const quint8 *bytes, quint32 count)
     if (!s || !s->Active() || !misc())
         return;
     for (quint32 i = 0; i < count; ++i)
-        appendHex(bytes[i], s->values.cHEX.fromDeviceValue);
+        TFDMisc::putByteToHEX(bytes[i], s->values.cHEX.fromDeviceValue);
 }

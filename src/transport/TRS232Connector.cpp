@@ -1,6 +1,7 @@
 #include "transport/TRS232Connector.h"
 
 #include "errors/TErrContainer.h"
+#include "misc/TFDMisc.h"
 #include "transport/TComPortsUsage.h"
 #include "transport/TSniffer.h"
 
@@ -15,15 +16,6 @@ namespace {
 constexpr quint32 kMaxDword = std::numeric_limits<quint32>::max();
 // Used when both write timeouts are 0 (the platform would wait without limit).
 constexpr qint64 kUnboundedWriteMs = 10000;
-
-void setBit(int index, int bitValue, quint32 &target)
-{
-    const quint32 mask = 1u << (index % 32);
-    if (bitValue > 0)
-        target |= mask;
-    else
-        target &= ~mask;
-}
 
 struct FlagBit {
     int index;
@@ -195,7 +187,7 @@ int TRS232Connector::build_DCB()
     fDCB.XonChar = 17;
     fDCB.XoffChar = 19;
     for (const FlagBit &f : kDcbFlags)
-        setBit(f.index, f.value, fDCB.Flags);
+        TFDMisc::setBitIntoInt(f.index, f.value, fDCB.Flags);
     setCode(0);
     return 0;
 }
