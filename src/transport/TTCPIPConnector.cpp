@@ -239,6 +239,7 @@ quint32 TTCPIPConnector::readBuffer(quint8 *buffer, quint32 buffLength)
             setCode(0);
         else
             logLastError();
+        fSocket->waitForReadyRead(0); // take in what the system already holds
         if (fSocket->bytesAvailable() > 0)
             fSocket->readAll();
     } catch (...) {
