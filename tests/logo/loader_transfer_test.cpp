@@ -6,6 +6,8 @@
 
 #include "logo/LogoImage.h"
 
+#include "transport/TSniffer.h"
+
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,265 @@ TEST_F(LoaderUpload, WhiteLogoGoesInChunksOf54BytesAndTheRegisterKeepsIt)
     reg.withDevice([&](qnsim::TSimDevice &d) { stored = d.logo(); });
     EXPECT_EQ(stored, white);
     EXPECT_TRUE(QFileInfo::exists(rig.loader.settingsFilePath()));
+}
+
+// Sum of the bytes, as the register reports it: hexadecimal.
+QByteArray hexSum(const QByteArray &bytes)
+{
+    quint32 sum = 0;
+    for (char c : bytes)
+        sum += quint8(c);
+    return QByteArray::number(sum, 16).toUpper();
+}
+
+TEST_F(LoaderUpload, FileOfWholeChunksEndsWithoutAnEmptyChunk)
+{
+    // 32 x 25 pixels at 1 bit: 62 + 25 * 4 = 162 bytes, three chunks of 54.
+    const QByteArray bmp = bitmapOfSize(32, 25);
+    ASSERT_EQ(bmp.size(), 162);
+    ASSERT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("l.bmp"), bmp)), 0);
+    const QList<QByteArray> sent = reg.dataOf(kUpload);
+    ASSERT_EQ(sent.size(), 6);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(sent[i].size(), 73) << i;
+    EXPECT_EQ(sent[4], QByteArray("STOPP\t"));
+    EXPECT_EQ(sent[5], QByteArray("UPDATE\t"));
+}
+
+TEST_F(LoaderUpload, RunningSumOffByOneEndsTheUploadAfterOneAlert)
+{
+    const QByteArray white = logo::whiteLogo();
+    const QByteArray wrong = QByteArray::number(quint32(hexSum(white.left(108)).toUInt(nullptr, 16) + 1), 16);
+    reg.setScript([&](const Request &r, int) -> std::optional<QByteArray> {
+        if (r.command == kUpload && r.data.startsWith(white.mid(54, 54).toBase64()))
+            return "0\t" + wrong + "\t";
+        return std::nullopt;
+    });
+    EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("w.bmp"), white)), -1);
+    const qint64 calculated = hexSum(white.left(108)).toLongLong(nullptr, 16);
+    EXPECT_EQ(rig.dialogs.alerts,
+              QStringList{QStringLiteral("Incorrect check sum! Readed check sum: %1. Calc check sum: %2")
+                              .arg(calculated + 1)
+                              .arg(calculated)});
+    EXPECT_EQ(reg.dataOf(kUpload).size(), 3); // START and two chunks: no STOPP, no UPDATE
+    EXPECT_TRUE(QFileInfo::exists(rig.loader.settingsFilePath()));
+}
+
+TEST_F(LoaderUpload, StopDuringTheChunksSendsStoppButNoUpdate)
+{
+    rig.loader.Events().setActivePorgress(true);
+    rig.loader.Events().setPorgressStep(1);
+    QList<qint64> starts, progress;
+    int ends = 0;
+    rig.loader.setOnStart([&](TLoaderLogo *, qint64 max) { starts << max; });
+    rig.loader.setOnProgress([&](TLoaderLogo *sender, qint64 value) {
+        progress << value;
+        if (progress.size() == 2)
+            sender->setStopThis(true);
+    });
+    rig.loader.setOnEnd([&](TLoaderLogo *) { ++ends; });
+    rig.loader.setStopThis(true); // a stop left over from before is cleared when the chunks start
+
+    EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), 0);
+    const QList<QByteArray> sent = reg.dataOf(kUpload);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[3], QByteArray("STOPP\t"));
+    EXPECT_EQ(starts, QList<qint64>{5822});
+    EXPECT_EQ(progress, (QList<qint64>{54, 108}));
+    EXPECT_EQ(ends, 1);
+    QByteArray stored;
+    reg.withDevice([&](qnsim::TSimDevice &d) { stored = d.logo(); });
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_TRUE(rig.dialogs.alerts.isEmpty());
+}
+
+TEST_F(LoaderUpload, ProgressIsAddedUpEveryStepChunks)
+{
+    struct Case {
+        int step;
+        qint64 afterChunk1, afterChunk99, afterChunk100, last;
+    };
+    // 108 chunks: 107 of 54 bytes and one of 44.
+    const Case cases[] = {{1, 54, 5346, 5400, 5822}, {0, 54, 5346, 5400, 5822}, {100, 0, 0, 5400, 5400}};
+    for (const auto &c : cases) {
+        ScriptedRegister fresh;
+        LoaderRig r;
+        ASSERT_TRUE(r.connect(fresh.slavePath()));
+        r.loader.Events().setActivePorgress(true);
+        r.loader.Events().setPorgressStep(c.step);
+        QList<qint64> progress;
+        r.loader.setOnProgress([&](TLoaderLogo *, qint64 v) { progress << v; });
+        ASSERT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), 0);
+        ASSERT_EQ(progress.size(), 108) << c.step;
+        EXPECT_EQ(progress[0], c.afterChunk1) << c.step;
+        EXPECT_EQ(progress[98], c.afterChunk99) << c.step;
+        EXPECT_EQ(progress[99], c.afterChunk100) << c.step;
+        EXPECT_EQ(progress[107], c.last) << c.step;
+    }
+}
+
+TEST_F(LoaderUpload, NoEventsWithoutActiveProgress)
+{
+    int calls = 0;
+    rig.loader.setOnStart([&](TLoaderLogo *, qint64) { ++calls; });
+    rig.loader.setOnProgress([&](TLoaderLogo *, qint64) { ++calls; });
+    rig.loader.setOnEnd([&](TLoaderLogo *) { ++calls; });
+    EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), 0);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(LoaderUpload, RegisterRefusingTheLogoShowsBothAlerts)
+{
+    // Not a bitmap: the register refuses it at UPDATE.
+    const QString file = rig.writeFile(QStringLiteral("text.bmp"), QByteArray("no picture at all"));
+    EXPECT_EQ(rig.loader.load_FromFile(file), -1);
+    ASSERT_EQ(rig.dialogs.alerts.size(), 2);
+    EXPECT_TRUE(rig.dialogs.alerts[0].startsWith(QStringLiteral("Error message from the errors engine: ")));
+    EXPECT_EQ(rig.dialogs.alerts[0].mid(38), rig.errors.get_ErrorMessageByCode(-101010));
+    EXPECT_EQ(rig.dialogs.alerts[1], QStringLiteral("Error code from data: -101010"));
+    EXPECT_EQ(rig.errors.LastErrorCode(), -101010);
+}
+
+TEST_F(LoaderUpload, AnswerChecksOfTheErrorCodeStyle)
+{
+    struct Case {
+        const char *name;
+        QByteArray startAnswer;
+        int alerts;
+        int code; // the container's code afterwards
+    };
+    const Case cases[] = {
+        {"empty answer", "", 0, 0},
+        {"first field no number", "X\t", 0, -1},
+        {"refused", "-111003\t", 2, -111003},
+    };
+    for (const auto &c : cases) {
+        ScriptedRegister fresh;
+        LoaderRig r;
+        ASSERT_TRUE(r.connect(fresh.slavePath()));
+        fresh.setScript([&](const Request &q, int) -> std::optional<QByteArray> {
+            if (q.command == kUpload)
+                return c.startAnswer;
+            return std::nullopt;
+        });
+        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1) << c.name;
+        EXPECT_EQ(r.dialogs.alerts.size(), c.alerts) << c.name << ": " << r.dialogs.alerts.join('|').toStdString();
+        if (c.code != 0)
+            EXPECT_EQ(r.errors.LastErrorCode(), c.code) << c.name;
+        EXPECT_EQ(fresh.dataOf(kUpload).size(), 1) << c.name; // nothing after START
+    }
+}
+
+TEST_F(LoaderUpload, PassFailStyleSendsBareWordsAndReadsTheSumFromTheSecondField)
+{
+    rig.device.setErrorStyle(TErrorStyle::pfStyle);
+    // 26 bytes of 0xFF and one of 69 add up to 6699, hexadecimal 1A2B; 54 bytes in all.
+    QByteArray bytes(54, '\0');
+    for (int i = 0; i < 26; ++i)
+        bytes[i] = char(0xFF);
+    bytes[26] = char(69);
+    reg.setScript([&](const Request &r, int) -> std::optional<QByteArray> {
+        if (r.command != kUpload)
+            return std::nullopt;
+        if (r.data == "START" || r.data == "UPDATE")
+            return QByteArray("P\t");
+        return QByteArray("P\t1A2B\t");
+    });
+    EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("b.bin"), bytes)), 0)
+        << rig.dialogs.alerts.join('|').toStdString();
+    EXPECT_EQ(reg.dataOf(kUpload), (QList<QByteArray>{"START", bytes.toBase64(), "STOPP", "UPDATE"}));
+    EXPECT_TRUE(rig.dialogs.alerts.isEmpty());
+}
+
+TEST_F(LoaderUpload, PassFailStyleFailures)
+{
+    struct Case {
+        QByteArray answer;
+        QStringList alerts;
+        int code;
+    };
+    const Case cases[] = {
+        {"F\t-101010\t", {QStringLiteral("Value from data: -101010")}, 0},
+        {"F\tbad\t", {}, -1},
+        {"", {}, 0},
+    };
+    for (const auto &c : cases) {
+        ScriptedRegister fresh;
+        LoaderRig r;
+        ASSERT_TRUE(r.connect(fresh.slavePath()));
+        r.device.setErrorStyle(TErrorStyle::pfStyle);
+        fresh.setScript([&](const Request &q, int) -> std::optional<QByteArray> {
+            if (q.command != kUpload)
+                return std::nullopt;
+            return q.data == "START" ? QByteArray("P\t") : c.answer;
+        });
+        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1)
+            << c.answer.data();
+        EXPECT_EQ(r.dialogs.alerts, c.alerts) << c.answer.data();
+        if (c.code != 0)
+            EXPECT_EQ(r.errors.LastErrorCode(), c.code);
+        EXPECT_EQ(fresh.dataOf(kUpload).size(), 2) << c.answer.data();
+    }
+}
+
+TEST_F(LoaderUpload, SnifferFollowsTheEventSwitchAndIsRestored)
+{
+    TSniffer *sniffer = rig.device.RS232()->Sniffer();
+    ASSERT_NE(sniffer, nullptr);
+    for (bool before : {false, true}) {
+        for (bool during : {false, true}) {
+            sniffer->setActive(before);
+            rig.loader.Events().setActiveSniffer(during);
+            rig.loader.Events().setActivePorgress(true);
+            bool seen = !during;
+            rig.loader.setOnStart([&](TLoaderLogo *, qint64) { seen = sniffer->Active(); });
+            EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), 0);
+            EXPECT_EQ(seen, during);
+            EXPECT_EQ(sniffer->Active(), before);
+        }
+    }
+}
+
+TEST(LoaderUploadRefused, BeforeAnythingIsSent)
+{
+    ScriptedRegister reg;
+    struct Case {
+        const char *name;
+        std::function<void(LoaderRig &)> arrange;
+        bool existingFile;
+        int result;
+        bool settingsWritten;
+    };
+    const Case cases[] = {
+        {"missing file", [](LoaderRig &) {}, false, -16, false},
+        {"no device", [](LoaderRig &r) { r.loader.setFiscalDevice(nullptr); }, true, -1, false},
+        {"no utility component", [](LoaderRig &r) { r.device.setMisc(nullptr); }, true, -1, false},
+        {"no error container", [](LoaderRig &r) { r.device.setErrContainer(nullptr); }, true, -1, false},
+        {"Bluetooth", [](LoaderRig &r) { r.device.setCommunicationType(TCommunicationType::ct_Bluetooth); }, true, -1,
+         false},
+        {"command out of range", [](LoaderRig &r) { r.loader.setcmd_Upload(70000); }, true, -1, true},
+        {"negative command", [](LoaderRig &r) { r.loader.setcmd_Upload(-1); }, true, -1, true},
+    };
+    for (const auto &c : cases) {
+        LoaderRig r;
+        ASSERT_TRUE(r.connect(reg.slavePath()));
+        c.arrange(r);
+        const QString file = c.existingFile ? r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())
+                                            : r.path(QStringLiteral("none.bmp"));
+        EXPECT_EQ(r.loader.load_FromFile(file), c.result) << c.name;
+        EXPECT_EQ(QFileInfo::exists(r.loader.settingsFilePath()), c.settingsWritten) << c.name;
+        r.device.RS232()->closeConnection();
+    }
+    EXPECT_TRUE(reg.dataOf(kUpload).isEmpty());
+}
+
+TEST(LoaderUploadRefused, ClosedPortShowsTheContainersMessage)
+{
+    LoaderRig r;
+    EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1);
+    ASSERT_EQ(r.dialogs.alerts.size(), 1);
+    EXPECT_NE(r.errors.LastErrorCode(), 0);
+    EXPECT_EQ(r.dialogs.alerts[0], r.errors.LastErrorMessage());
 }
 
 } // namespace
