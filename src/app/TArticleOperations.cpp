@@ -1,0 +1,531 @@
+#include "app/TArticleOperations.h"
+
+#include "app/EcrText.h"
+#include "errors/TErrContainer.h"
+#include "misc/CodePages.h"
+#include "misc/FormatSettings.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace qn::app;
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+
+QString prefixed(const char *label, const QString &text)
+{
+    return QStringLiteral("Exception in method \"%1\":").arg(QLatin1String(label)) + text;
+}
+
+QString exceptionText(const std::exception &e)
+{
+    if (const auto *fd = dynamic_cast<const EFDException *>(&e))
+        return fd->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A whole number from the register's answer; empty text is refused here.
+QString requireNumber(const QString &text, TArticleField field, bool integer)
+{
+    const bool ok = integer ? parseInteger(text).has_value() : qn::dec4::parse(text).has_value();
+    if (!ok)
+        throw EFDException(QStringLiteral("Field \"%1\": \"%2\" is not a valid %3")
+                               .arg(QLatin1String(articleFieldInfo(field).name), text,
+                                    integer ? QStringLiteral("integer") : QStringLiteral("number")));
+    return text;
+}
+
+} // namespace
+
+// The busy state for the duration of an operation; nested operations (a
+// button calling a step that is a button of its own) keep it once.
+class TArticleOperations::TBusy {
+public:
+    explicit TBusy(TArticleOperations *ops) : fOps(ops)
+    {
+        if (fOps->fBusyDepth++ == 0) {
+            fOps->fWorking = true;
+            Q_EMIT fOps->busyChanged(true);
+            Q_EMIT fOps->stopEnabledChanged(false);
+        }
+    }
+    ~TBusy()
+    {
+        if (--fOps->fBusyDepth == 0) {
+            fOps->fWorking = false;
+            Q_EMIT fOps->stopEnabledChanged(false);
+            Q_EMIT fOps->busyChanged(false);
+        }
+    }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    TArticleOperations *fOps;
+};
+
+TArticleOperations::TArticleOperations(TArticleTable *table, QObject *owner) : QObject(owner), fTable(table) {}
+
+TArticleOperations::~TArticleOperations() = default;
+
+// --- Helpers ---------------------------------------------------------------
+
+void TArticleOperations::alert(const QString &text)
+{
+    if (fCurrent && fCurrent->message.isEmpty())
+        fCurrent->message = text;
+    if (fDialogs)
+        fDialogs->alert(fCaption, text);
+}
+
+void TArticleOperations::info(const QString &text)
+{
+    if (fDialogs)
+        fDialogs->info(fCaption, text);
+}
+
+void TArticleOperations::reportDeviceError(int code, const QString &message)
+{
+    if (fCurrent) {
+        fCurrent->errorCode = code;
+        fCurrent->message = message;
+    }
+    if (fReporter)
+        fReporter(code, message);
+    else if (fDialogs)
+        fDialogs->alert(fCaption, message);
+}
+
+bool TArticleOperations::takeStop()
+{
+    return fStopRead.exchange(false);
+}
+
+void TArticleOperations::pump()
+{
+    if (fPump)
+        fPump->processEvents();
+}
+
+void TArticleOperations::gaugeStart(qint64 maximum)
+{
+    fGaugeMax = maximum;
+    fGaugePos = 1;
+    if (fProgress && maximum >= 1) {
+        fProgress->setMaximum(maximum);
+        fProgress->setPosition(1);
+    }
+}
+
+void TArticleOperations::gaugeStep()
+{
+    if (fGaugePos >= fGaugeMax)
+        return;
+    ++fGaugePos;
+    if (fProgress)
+        fProgress->setPosition(fGaugePos);
+}
+
+int TArticleOperations::lastCode() const
+{
+    return fErrors ? fErrors->LastErrorCode() : -1;
+}
+
+QString TArticleOperations::command(const QString &text)
+{
+    if (!fDevice || !fErrors)
+        throw EFDException(QStringLiteral("Not connected to the device."));
+    return fDevice->customCommand(kCommandItems, text);
+}
+
+bool TArticleOperations::StatusUpdate()
+{
+    const int code = lastCode();
+    if (code == 0)
+        return true;
+    const QString message = fErrors ? fErrors->LastErrorMessage() : QString();
+    if (code == kCodePluNotFound || code == kCodeSilent) {
+        if (fCurrent) {
+            fCurrent->errorCode = code;
+            fCurrent->message = message;
+        }
+        return false;
+    }
+    try {
+        reportDeviceError(code, message);
+    } catch (...) {
+    }
+    return false;
+}
+
+void TArticleOperations::clearTable()
+{
+    if (fTable)
+        fTable->clear();
+}
+
+bool TArticleOperations::isExportFileNameValid(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    return !name.section(u'.', 0, 0).trimmed().isEmpty();
+}
+
+// --- Reading ---------------------------------------------------------------
+
+TOperationResult TArticleOperations::readItemsFromEcr()
+{
+    TOperationResult r;
+    TOperationResult *outer = std::exchange(fCurrent, &r);
+    TBusy busy(this);
+    fStopRead = false;
+    Q_EMIT stopEnabledChanged(true);
+    try {
+        if (!fDevice || !fErrors)
+            throw EFDException(QStringLiteral("Not connected to the device."));
+        qint64 first = 1;
+        qint64 last = kLastPlu;
+        items_findFirstAndLast(first, last);
+        const TOperationResult loop = ReadItems_inRange(first, last);
+        r.outcome = loop.outcome;
+        r.rows = loop.rows;
+        if (!loop.message.isEmpty()) {
+            r.errorCode = loop.errorCode;
+            r.message = loop.message;
+        }
+    } catch (const std::exception &e) {
+        r.outcome = TOperationResult::Failed;
+        alert(prefixed("Range1Click", exceptionText(e)));
+    }
+    Q_EMIT stopEnabledChanged(false);
+    fCurrent = outer;
+    return r;
+}
+
+void TArticleOperations::items_findFirstAndLast(qint64 &first, qint64 &last)
+{
+    first = 1;
+    last = kLastPlu;
+    try {
+        QString answer = command(QStringLiteral("F\t1\t"));
+        if (lastCode() == kCodePluNotFound) {
+            // No article is programmed.
+            first = 1;
+            last = 1;
+            return;
+        }
+        if (!StatusUpdate())
+            return;
+        auto field1 = [](const QString &a) {
+            const QString t = get_FieldByIndex(u'\t', 1, a);
+            const auto v = parseInteger(t);
+            if (!v)
+                throw EFDException(QStringLiteral("\"%1\" is not a valid integer").arg(t));
+            return *v;
+        };
+        first = field1(answer);
+        answer = command(QStringLiteral("L\t%1\t").arg(kLastPlu));
+        if (StatusUpdate())
+            last = field1(answer);
+    } catch (const std::exception &e) {
+        alert(QStringLiteral("findFirstAndLast") + exceptionText(e));
+    }
+}
+
+TOperationResult TArticleOperations::ReadItems_inRange(qint64 fromPlu, qint64 toPlu)
+{
+    TOperationResult r;
+    TOperationResult *outer = std::exchange(fCurrent, &r);
+    TBusy busy(this);
+    try {
+        fTable->clear();
+        gaugeStart(toPlu - fromPlu + 1);
+        for (qint64 plu = fromPlu; plu <= toPlu; ++plu) {
+            pump();
+            if (readItem(plu))
+                ++r.rows;
+            const int code = lastCode();
+            if (code != 0 && code != kCodePluNotFound) {
+                r.outcome = TOperationResult::Failed;
+                if (r.errorCode == 0) {
+                    r.errorCode = code;
+                    r.message = fErrors ? fErrors->LastErrorMessage() : QString();
+                }
+                break;
+            }
+            if (takeStop()) {
+                r.outcome = TOperationResult::Stopped;
+                break;
+            }
+            gaugeStep();
+        }
+        if (r.outcome == TOperationResult::Done) {
+            r.errorCode = 0;
+            r.message.clear();
+        }
+    } catch (const std::exception &e) {
+        r.outcome = TOperationResult::Failed;
+        r.errorCode = 0;
+        r.message.clear();
+        alert(prefixed("ReadItems_inRange", exceptionText(e)));
+    }
+    fCurrent = outer;
+    return r;
+}
+
+bool TArticleOperations::readItem(qint64 plu)
+{
+    try {
+        const QString answer = command(QStringLiteral("R\t%1\t").arg(plu));
+        if (lastCode() == kCodePluNotFound || !StatusUpdate())
+            return false;
+        auto field = [&answer](int index) { return get_FieldByIndex(u'\t', quint8(index), answer); };
+        using F = TArticleField;
+        TArticle a;
+        a.setFieldText(F::PLU, field(1));
+        a.setFieldText(F::VAT, field(2));
+        a.setFieldText(F::Stock, requireNumber(field(3), F::Stock, true));
+        a.setFieldText(F::PriceType, requireNumber(field(4), F::PriceType, true));
+        a.setFieldText(F::Price, requireNumber(field(5), F::Price, false));
+        a.setFieldText(F::Turnover, field(6));
+        a.setFieldText(F::SoldQty, requireNumber(field(7), F::SoldQty, false));
+        a.setFieldText(F::StockQty, requireNumber(field(8), F::StockQty, false));
+        a.SingleSale = field(9) == u"1";
+        a.setFieldText(F::Barcode1, field(10));
+        a.setFieldText(F::Barcode2, field(11));
+        a.setFieldText(F::Barcode3, field(12));
+        a.setFieldText(F::Barcode4, field(13));
+        // The device hands the register's bytes over read as Windows-1251:
+        // recover the bytes, then apply the register's own letters.
+        a.setFieldText(F::Name, ecrToUTF(qn::cp::encode(field(14), 1251)));
+        fTable->append(std::move(a));
+        return true;
+    } catch (const std::exception &e) {
+        throw EFDException(prefixed("ReadItem", exceptionText(e)));
+    }
+}
+
+// --- Writing and deleting ----------------------------------------------------
+
+QString TArticleOperations::articleProgrammingText(const TArticle &row, qint64 plu)
+{
+    // The name goes as the register's bytes, carried by the characters that
+    // Windows-1251 gives them, so that the device's own Windows-1251 encoding
+    // of the text sends exactly these bytes.
+    const QString name = qn::cp::decode(UTFtoEcr(row.Name), 1251);
+    QString t;
+    t.reserve(96);
+    t += QLatin1String("P\t");
+    t += QString::number(plu) + kTab;
+    t += row.VAT + kTab;
+    t += QString::number(row.Stock.value_or(0)) + kTab;
+    t += QString::number(row.PriceType.value_or(0)) + kTab;
+    t += qn::dec4::format(row.Price.value_or(0), 2) + kTab;
+    t += kTab;
+    t += qn::dec4::format(row.StockQty.value_or(0), 3) + kTab;
+    t += QLatin1String(row.SingleSale ? "1\t" : "0\t");
+    for (const QString &b : row.Barcode)
+        t += b + kTab;
+    t += name + kTab;
+    return t;
+}
+
+bool TArticleOperations::SaveItem(const TArticle &row, qint64 plu)
+{
+    try {
+        command(articleProgrammingText(row, plu));
+        return StatusUpdate();
+    } catch (const std::exception &e) {
+        throw EFDException(prefixed("ReadItem", exceptionText(e)));
+    }
+}
+
+TOperationResult TArticleOperations::saveItemsToEcr()
+{
+    TOperationResult r;
+    TOperationResult *outer = std::exchange(fCurrent, &r);
+    TBusy busy(this);
+    fStopRead = false;
+    try {
+        if (!fDevice || !fErrors)
+            throw EFDException(QStringLiteral("Not connected to the device."));
+        // The rows as they are now: the table stays editable while the
+        // window pumps its messages.
+        const std::vector<TArticle> rows = fTable->rows();
+        if (rows.empty()) {
+            r.outcome = TOperationResult::Cancelled;
+            r.message = QStringLiteral("There is nothing to save: the table is empty.");
+            info(r.message);
+        } else {
+            gaugeStart(qint64(rows.size()));
+            for (const TArticle &row : rows) {
+                pump();
+                if (!SaveItem(row, row.PLU.value_or(0))) {
+                    r.outcome = TOperationResult::Failed;
+                    break;
+                }
+                ++r.rows;
+                if (takeStop()) {
+                    r.outcome = TOperationResult::Stopped;
+                    break;
+                }
+                gaugeStep();
+            }
+            if (r.outcome == TOperationResult::Done)
+                info(QStringLiteral("Data saved to the device."));
+        }
+    } catch (const std::exception &e) {
+        r.outcome = TOperationResult::Failed;
+        alert(prefixed("SaveAllInGrid", exceptionText(e)));
+    }
+    fCurrent = outer;
+    return r;
+}
+
+TOperationResult TArticleOperations::deleteItemsInEcr(bool askFirst)
+{
+    TOperationResult r;
+    TOperationResult *outer = std::exchange(fCurrent, &r);
+    TBusy busy(this);
+    fStopRead = false;
+    try {
+        if (!fDevice || !fErrors)
+            throw EFDException(QStringLiteral("Not connected to the device."));
+        if (askFirst &&
+            !(fDialogs && fDialogs->question(fCaption, QStringLiteral("Delete items, are you sure?"), false))) {
+            r.outcome = TOperationResult::Cancelled;
+        } else {
+            command(QStringLiteral("D\tA\t\t"));
+            if (StatusUpdate()) {
+                fTable->clear();
+                info(QStringLiteral("Items deleted."));
+            } else {
+                r.outcome = TOperationResult::Failed;
+            }
+        }
+    } catch (const std::exception &e) {
+        r.outcome = TOperationResult::Failed;
+        alert(prefixed("DelAll", exceptionText(e)));
+    }
+    fCurrent = outer;
+    return r;
+}
+
+// --- CSV -------------------------------------------------------------------
+
+TOperationResult TArticleOperations::importFile(const QString &fileName, TCsvLayout layout)
+{
+    TBusy busy(this);
+    if (!QFileInfo(fileName).isFile()) {
+        TOperationResult r;
+        r.outcome = TOperationResult::Failed;
+        r.message = QStringLiteral("File does not exist.");
+        if (fDialogs)
+            fDialogs->alert(fCaption, r.message);
+        return r;
+    }
+    return layout == TCsvLayout::Old ? importFromCsv(fileName) : importFromCsvNew(fileName);
+}
+
+TOperationResult TArticleOperations::importFromCsv(const QString &fileName)
+{
+    return importLines(fileName, TCsvLayout::Old);
+}
+
+TOperationResult TArticleOperations::importFromCsvNew(const QString &fileName)
+{
+    return importLines(fileName, TCsvLayout::New);
+}
+
+TOperationResult TArticleOperations::importLines(const QString &fileName, TCsvLayout layout)
+{
+    TOperationResult r;
+    TOperationResult *outer = std::exchange(fCurrent, &r);
+    fStopRead = false;
+    fTable->clear();
+    fTable->suspendUpdates();
+    {
+        TBusy busy(this);
+        int lineNo = 0;
+        try {
+            const QStringList lines = loadCsvLines(fileName, layout);
+            if (!lines.isEmpty()) {
+                gaugeStart(lines.size());
+                fTable->reserve(int(lines.size()) - 1);
+                for (lineNo = 2; lineNo <= lines.size(); ++lineNo) {
+                    pump();
+                    fTable->append(parseCsvLine(lines[lineNo - 1], layout));
+                    ++r.rows;
+                    gaugeStep();
+                }
+            }
+        } catch (const std::exception &e) {
+            r.outcome = TOperationResult::Failed;
+            const QString where = lineNo > 0 ? QStringLiteral("Line %1: ").arg(lineNo) : QString();
+            alert(prefixed("importFromXml", where + exceptionText(e)));
+        }
+    }
+    fTable->resumeUpdates();
+    fCurrent = outer;
+    return r;
+}
+
+TOperationResult TArticleOperations::exportFile(const QString &fileName)
+{
+    TBusy busy(this);
+    if (!isExportFileNameValid(fileName)) {
+        TOperationResult r;
+        r.outcome = TOperationResult::Cancelled;
+        r.message = QStringLiteral("Wrong file name");
+        info(r.message);
+        return r;
+    }
+    return CreateCSV(fileName);
+}
+
+TOperationResult TArticleOperations::CreateCSV(const QString &fileName)
+{
+    TOperationResult r;
+    TOperationResult *outer = std::exchange(fCurrent, &r);
+    fStopRead = false;
+    fTable->suspendUpdates();
+    {
+        TBusy busy(this);
+        try {
+            const std::vector<TArticle> rows = fTable->rows();
+            QStringList lines;
+            lines.reserve(qsizetype(rows.size()) + 1);
+            lines << csvHeaderLine();
+            // exportRowsInrange
+            gaugeStart(qint64(rows.size()));
+            for (const TArticle &row : rows) {
+                pump();
+                if (takeStop()) {
+                    r.outcome = TOperationResult::Stopped;
+                    break;
+                }
+                lines << csvRowLine(row);
+                ++r.rows;
+                gaugeStep();
+            }
+            if (r.outcome == TOperationResult::Stopped) {
+                info(QStringLiteral("Export stopped; \"%1\" was not written.").arg(fileName));
+            } else {
+                QSaveFile f(fileName);
+                if (!f.open(QIODevice::WriteOnly))
+                    throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
+                const QByteArray bytes = csvFileBytes(lines);
+                if (f.write(bytes) != bytes.size() || !f.commit())
+                    throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
+                info(QStringLiteral("Successful export to: \r\n") + fileName);
+            }
+        } catch (const std::exception &e) {
+            r.outcome = TOperationResult::Failed;
+            alert(prefixed("TSelf.CreateCSV", exceptionText(e)));
+        }
+    }
+    fTable->resumeUpdates();
+    fCurrent = outer;
+    return r;
+}
