@@ -7,8 +7,8 @@
 
 TFormatSettings::TFormatSettings()
     : fDecimalSeparator(u'.'), fDateSeparator(u'.'), fTimeSeparator(u':'),
-      fShortDateFormat(QStringLiteral("dd.mm.yyyy")), fLongDateFormat(QStringLiteral("dd.mm.yyyy")),
-      fShortTimeFormat(QStringLiteral("hh:mm:ss")), fLongTimeFormat(QStringLiteral("hh:mm:ss"))
+      fShortDateFormat(qn::fmt::kShortDate.toString()), fLongDateFormat(qn::fmt::kShortDate.toString()),
+      fShortTimeFormat(qn::fmt::kTime.toString()), fLongTimeFormat(qn::fmt::kTime.toString())
 {
 }
 

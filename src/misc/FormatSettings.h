@@ -10,6 +10,15 @@
 
 #include <optional>
 
+// The format patterns the system uses.
+namespace qn::fmt {
+inline constexpr QStringView kShortDate = u"dd.mm.yyyy";      // the window's short date
+inline constexpr QStringView kTime = u"hh:mm:ss";             // the window's short and long time
+inline constexpr QStringView kTimeWithMs = u"hh:mm:ss:zzz";   // the engine's and the sniffer's time stamps
+inline constexpr QStringView kFileNameDate = u"yyyy.mm.dd";   // date part of file-name stamps
+inline constexpr QStringView kFileNameTime = u"HH:MM:SS:ZZZ"; // time part of file-name stamps
+} // namespace qn::fmt
+
 // Date, time and number formats. One process-wide instance (instance()) is
 // shared by the window, the engine's time stamps and the log files; it belongs
 // to the main thread. Copies are plain values (save/restore with a copy or

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QProcess>
 
+#include <iterator>
+#include <string>
+
 #include <windows.h>
 
 namespace qn::misc_platform {

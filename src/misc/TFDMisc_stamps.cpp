@@ -34,8 +34,9 @@ bool appendLine(const QString &path, const QString &line)
 QString TFDMisc::DateAndTimeToFilename(const QDateTime &DT)
 {
     TFormatSettingsGuard restore; // the process-wide formats come back whatever happens
-    set_LocalShits(u'_', u'_', u'.', QStringLiteral("yyyy.mm.dd"), QStringLiteral("HH:MM:SS:ZZZ"),
-                   QStringLiteral("yyyy.mm.dd"), QStringLiteral("HH:MM:SS:ZZZ"));
+    const QString date = qn::fmt::kFileNameDate.toString();
+    const QString time = qn::fmt::kFileNameTime.toString();
+    set_LocalShits(u'_', u'_', u'.', date, time, date, time);
     const QDate d = DT.date();
     const QString zero = QStringLiteral("0");
     return QString::number(d.year()) + u'_' + padString(QString::number(d.month()), zero, 2, pcLeft) + u'_' +

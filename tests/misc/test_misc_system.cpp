@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -484,4 +486,23 @@ TEST(MiscFormats, SetLocalShitsChangesTheSharedSettings)
     EXPECT_EQ(fs.LongDateFormat(), QStringLiteral("dddddd"));
     EXPECT_EQ(dateTimeToStr(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9, 7))),
               QStringLiteral("2024/03/07 14-05-09-007"));
+}
+
+TEST(MiscShell, WaitingKeepsTheApplicationResponsive)
+{
+    int argc = 1;
+    char name[] = "tests_misc";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    TFDMisc misc;
+    RecordingDialogs dialogs;
+    misc.setDialogs(&dialogs);
+    const QString script = writeScript(dir, u"slow.sh"_qs, "sleep 0.5; echo done > \"$PWD/slow.txt\"");
+    bool timerFired = false;
+    QTimer::singleShot(50, &app, [&] { timerFired = true; });
+    EXPECT_TRUE(misc.myShellExecute(0, u"open"_qs, script, QString(), dir.path(), 1, false, true));
+    EXPECT_TRUE(timerFired) << "events were not processed while waiting";
+    EXPECT_EQ(readFile(dir.filePath(u"slow.txt"_qs)), QByteArray("done\n")); // returned after the program ended
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
 }
