@@ -131,12 +131,14 @@ void writePcrs(QTextStream &out, const TPCR &pcrs)
     }
 }
 
-template <class Collection> void writeProps(QTextStream &out, const char *title, const Collection &c)
+template <class Collection>
+void writeProps(QTextStream &out, const char *title, const Collection &c, bool quoteValues = false)
 {
     out << "  " << title << " (" << c.Count() << "):\n";
     for (int i = 0; i < c.Count(); ++i) {
         const TOPItem &p = *c.GetItem(i);
-        out << "    " << p.Name() << " = " << p.valueText() << "  (" << toString(p.Mutability()) << ", "
+        const QString value = quoteValues ? quoted(p.valueText()) : p.valueText();
+        out << "    " << p.Name() << " = " << value << "  (" << toString(p.Mutability()) << ", "
             << toString(p.UseAfter()) << ", version " << p.Version() << ", code " << p.dCode() << ")\n";
     }
 }
@@ -147,7 +149,7 @@ void writeOpos(QTextStream &out, const TROPOS &opos)
     out << "OPOS properties (" << props.Count() << ", mirror version " << opos.Version() << "):\n";
     writeProps(out, "Boolean", props.bValues());
     writeProps(out, "Integer", props.iValues());
-    writeProps(out, "Text", props.sValues());
+    writeProps(out, "Text", props.sValues(), true);
 }
 
 } // namespace
