@@ -30,6 +30,16 @@ public:
 
     TSimServer *server() const { return fServer; }
 
+    void finish()
+    {
+        {
+            QMutexLocker lock(&fMutex);
+            if (fServer)
+                fServer->requestStop();
+        }
+        wait();
+    }
+
 protected:
     void run() override
     {
@@ -46,7 +56,7 @@ protected:
             fCond.wakeAll();
         }
         if (ok)
-            exec();
+            server.run();
         QMutexLocker lock(&fMutex);
         fServer = nullptr;
     }
@@ -82,8 +92,7 @@ void QnSim::stop()
 {
     if (!fThread)
         return;
-    fThread->quit();
-    fThread->wait();
+    fThread->finish();
     fThread.reset();
 }
 

@@ -44,12 +44,17 @@ const Tables &tables()
 {
     static const Tables t = [] {
         Tables r;
-        for (int b = 0; b < 256; ++b)
+        for (int b = 0; b < 256; ++b) {
             r.toUnicode[b] = cp1251Char(static_cast<unsigned char>(b));
-        for (const auto &s : kSerbian)
+            if (b >= 0x80)
+                r.toByte.insert(r.toUnicode[b], static_cast<unsigned char>(b));
+        }
+        // The Windows-1251 letters at the ten positions still encode to them
+        // (the register then shows its own letter there).
+        for (const auto &s : kSerbian) {
             r.toUnicode[s.byte] = s.letter;
-        for (int b = 0x80; b < 256; ++b)
-            r.toByte.insert(r.toUnicode[b], static_cast<unsigned char>(b));
+            r.toByte.insert(s.letter, s.byte);
+        }
         return r;
     }();
     return t;

@@ -1,35 +1,39 @@
 // The line the virtual register listens on: a pseudo-terminal, a serial
-// device or a TCP port. All of them live in the server's thread.
+// device or a TCP port. Links are plain descriptors served by the server's
+// poll loop, so the simulator needs no Qt event loop (and no QCoreApplication).
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+struct pollfd;
 
 namespace qnsim {
 
-class ISimLink : public QObject {
-    Q_OBJECT
+class ISimLink {
 public:
-    using QObject::QObject;
-    ~ISimLink() override = default;
+    virtual ~ISimLink() = default;
 
     virtual bool open(QString *error) = 0;
     virtual void close() = 0;
     // Queues bytes for the PC; never blocks.
     virtual void write(const QByteArray &bytes) = 0;
-    // Hangs up the line at once (the PC sees the port fail) and gets ready
-    // for the next connection; reopened() tells the new address.
-    virtual void drop() = 0;
+    // Hangs up the line (the PC sees the port fail) and gets ready for the
+    // next connection; false with error when no new line could be opened.
+    virtual bool drop(QString *error) = 0;
     // Where a PC connects: the slave path, the device path or "127.0.0.1:PORT".
     virtual QString address() const = 0;
 
-Q_SIGNALS:
-    void bytesReceived(const QByteArray &bytes);
-    void reopened(const QString &address);
-    void failed(const QString &message);
+    // Poll integration: append the descriptors to watch, then handle what poll
+    // reported for them; bytes from the PC are appended to received.
+    virtual void collect(std::vector<pollfd> &fds) const = 0;
+    virtual void service(const std::vector<pollfd> &fds, QByteArray &received) = 0;
+    // Why the line stopped working (a pulled serial adapter); empty while it works.
+    // The link stops watching a failed descriptor, so the loop does not spin.
+    virtual QString failure() const { return {}; }
 };
 
 // linkPath: when not empty, a symbolic link kept pointing at the slave side.

@@ -2,12 +2,12 @@
 #include "qnsim/SimLink.h"
 
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,11 +19,16 @@ QString errnoText(const char *what)
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Common part: reads and writes one non-blocking descriptor through notifiers.
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Common part: one non-blocking descriptor with a queue of bytes to write.
 class TFdLink : public ISimLink {
 public:
-    ~TFdLink() override { closeFd(); }
-
     void write(const QByteArray &bytes) override
     {
         if (fFd < 0)
@@ -32,51 +37,69 @@ public:
         flush();
     }
 
-protected:
-    void attach(int fd)
+    void collect(std::vector<pollfd> &fds) const override
     {
-        fFd = fd;
-        fReader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(fReader.get(), &QSocketNotifier::activated, this, [this] { readAvailable(); });
-        fWriter = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-        fWriter->setEnabled(false);
-        QObject::connect(fWriter.get(), &QSocketNotifier::activated, this, [this] { flush(); });
+        if (fFd >= 0)
+            fds.push_back({fFd, short(POLLIN | (fPending.isEmpty() ? 0 : POLLOUT)), 0});
     }
+
+    void service(const std::vector<pollfd> &fds, QByteArray &received) override
+    {
+        for (const pollfd &p : fds) {
+            if (p.fd != fFd || fFd < 0 || p.revents == 0)
+                continue;
+            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !readAvailable(received)) {
+                closeFd();
+                return;
+            }
+            if (p.revents & POLLOUT)
+                flush();
+        }
+    }
+
+    QString failure() const override { return fFailure; }
+
+protected:
+    ~TFdLink() override = default;
 
     void closeFd()
     {
-        fReader.reset();
-        fWriter.reset();
-        if (fFd >= 0)
-            ::close(fFd);
-        fFd = -1;
-        fPending.clear();
+        const int fd = detachFd();
+        if (fd >= 0)
+            ::close(fd);
     }
 
-    // The peer is gone for good (EIO on a pty without our slave, a pulled adapter).
-    virtual void lost(const QString &why) { Q_EMIT failed(why); }
+    // Stops serving the descriptor and hands it over without closing it.
+    int detachFd()
+    {
+        const int fd = fFd;
+        fFd = -1;
+        fPending.clear();
+        return fd;
+    }
 
     int fFd = -1;
+    QString fFailure;
 
 private:
-    void readAvailable()
+    // False when the line is gone for good.
+    bool readAvailable(QByteArray &received)
     {
         char buf[4096];
         for (;;) {
             const ssize_t n = ::read(fFd, buf, sizeof buf);
             if (n > 0) {
-                Q_EMIT bytesReceived(QByteArray(buf, int(n)));
-                if (fFd < 0)
-                    return; // a handler dropped the line
+                received.append(buf, int(n));
                 continue;
             }
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno == EAGAIN)
-                return;
-            fReader->setEnabled(false);
-            lost(n == 0 ? QStringLiteral("line closed") : errnoText("read"));
-            return;
+                return true;
+            // End of file or EIO: the device went away (our pty keeps its
+            // slave open, so there this does not happen).
+            fFailure = n == 0 ? QStringLiteral("end of file on the line") : errnoText("read");
+            return false;
         }
     }
 
@@ -90,17 +113,12 @@ private:
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && errno == EAGAIN)
-                break;
-            fPending.clear();
+            if (n < 0 && errno != EAGAIN)
+                fPending.clear(); // the line is gone; the bytes cannot be delivered
             break;
         }
-        if (fWriter)
-            fWriter->setEnabled(!fPending.isEmpty());
     }
 
-    std::unique_ptr<QSocketNotifier> fReader;
-    std::unique_ptr<QSocketNotifier> fWriter;
     QByteArray fPending;
 };
 
@@ -123,40 +141,14 @@ public:
 
     bool open(QString *error) override
     {
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0)
-            return fail(error, errnoText("posix_openpt"));
-        if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-            ::close(master);
-            return fail(error, errnoText("unlockpt"));
-        }
-        char name[256] = {};
-        if (::ptsname_r(master, name, sizeof name) != 0) {
-            ::close(master);
-            return fail(error, errnoText("ptsname"));
-        }
-        // Keep one descriptor of the slave side open: without it the master
-        // reports a hang-up whenever no PC has the port open.
-        const int slave = ::open(name, O_RDWR | O_NOCTTY);
-        if (slave < 0 || !makeRaw(slave)) {
-            if (slave >= 0)
-                ::close(slave);
-            ::close(master);
-            return fail(error, errnoText("open slave"));
-        }
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        ::fcntl(master, F_SETFD, FD_CLOEXEC);
-        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-        fSlave = slave;
-        fPath = QString::fromLocal8Bit(name);
-        attach(master);
-        if (!fLinkPath.isEmpty()) {
-            QFile::remove(fLinkPath);
-            if (::symlink(name, QFile::encodeName(fLinkPath).constData()) != 0) {
-                const QString why = errnoText("symlink");
-                close();
-                return fail(error, QStringLiteral("cannot link %1: %2").arg(fLinkPath, why));
-            }
+        int master = -1, slave = -1;
+        QString path;
+        if (!openPty(master, slave, path, error))
+            return false;
+        use(master, slave, path);
+        if (!relink(error)) {
+            close();
+            return false;
         }
         return true;
     }
@@ -171,24 +163,80 @@ public:
             QFile::remove(fLinkPath);
     }
 
-    void drop() override
+    // The new pseudo-terminal is ready (and the link moved) before the old one
+    // closes, so a PC that sees the line fail finds the new path at once.
+    bool drop(QString *error) override
     {
-        close();
-        QString why;
-        if (open(&why))
-            Q_EMIT reopened(fPath);
-        else
-            Q_EMIT failed(why);
+        int master = -1, slave = -1;
+        QString path;
+        if (!openPty(master, slave, path, error)) {
+            close();
+            return false;
+        }
+        const int oldMaster = detachFd();
+        const int oldSlave = fSlave;
+        use(master, slave, path);
+        const bool linked = relink(error);
+        if (oldMaster >= 0)
+            ::close(oldMaster);
+        if (oldSlave >= 0)
+            ::close(oldSlave);
+        return linked;
     }
 
     QString address() const override { return fPath; }
 
 private:
-    static bool fail(QString *error, const QString &why)
+    static bool openPty(int &master, int &slave, QString &path, QString *error)
     {
-        if (error)
-            *error = why;
-        return false;
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0)
+            return fail(error, errnoText("posix_openpt"));
+        char name[256] = {};
+        if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+            const QString why = errnoText("pseudo-terminal");
+            ::close(master);
+            return fail(error, why);
+        }
+        // Keep one descriptor of the slave side open: without it the master
+        // reports a hang-up whenever no PC has the port open.
+        slave = ::open(name, O_RDWR | O_NOCTTY);
+        if (slave < 0 || !makeRaw(slave)) {
+            const QString why = errnoText("open slave");
+            if (slave >= 0)
+                ::close(slave);
+            ::close(master);
+            return fail(error, why);
+        }
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+        path = QString::fromLocal8Bit(name);
+        return true;
+    }
+
+    void use(int master, int slave, const QString &path)
+    {
+        fFd = master;
+        fSlave = slave;
+        fPath = path;
+    }
+
+    // Points the link at the current slave, replacing an older link in one step.
+    bool relink(QString *error)
+    {
+        if (fLinkPath.isEmpty())
+            return true;
+        const QByteArray target = QFile::encodeName(fPath);
+        const QByteArray link = QFile::encodeName(fLinkPath);
+        const QByteArray temp = link + ".new";
+        ::unlink(temp.constData());
+        if (::symlink(target.constData(), temp.constData()) != 0 || ::rename(temp.constData(), link.constData()) != 0) {
+            const QString why = errnoText("symlink");
+            ::unlink(temp.constData());
+            return fail(error, QStringLiteral("cannot link %1: %2").arg(fLinkPath, why));
+        }
+        return true;
     }
 
     QString fLinkPath;
@@ -219,24 +267,15 @@ public:
     bool open(QString *error) override
     {
         const speed_t speed = speedFor(fBaud);
-        if (speed == 0) {
-            if (error)
-                *error = QStringLiteral("unsupported baud rate %1").arg(fBaud);
-            return false;
-        }
+        if (speed == 0)
+            return fail(error, QStringLiteral("unsupported baud rate %1").arg(fBaud));
         const int fd = ::open(QFile::encodeName(fDevice).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            if (error)
-                *error =
-                    QStringLiteral("cannot open %1: %2").arg(fDevice, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
+        if (fd < 0)
+            return fail(error, QStringLiteral("cannot open %1: %2").arg(fDevice, errnoText("open")));
         termios t{};
         if (::tcgetattr(fd, &t) != 0) {
-            if (error)
-                *error = QStringLiteral("%1 is not a serial device").arg(fDevice);
             ::close(fd);
-            return false;
+            return fail(error, QStringLiteral("%1 is not a serial device").arg(fDevice));
         }
         ::cfmakeraw(&t);
         t.c_cflag |= CLOCAL | CREAD;
@@ -245,20 +284,17 @@ public:
         ::cfsetospeed(&t, speed);
         ::tcsetattr(fd, TCSANOW, &t);
         ::tcflush(fd, TCIOFLUSH);
-        attach(fd);
+        fFd = fd;
+        fFailure.clear();
         return true;
     }
 
     void close() override { closeFd(); }
 
-    void drop() override
+    bool drop(QString *error) override
     {
         close();
-        QString why;
-        if (open(&why))
-            Q_EMIT reopened(fDevice);
-        else
-            Q_EMIT failed(why);
+        return open(error);
     }
 
     QString address() const override { return fDevice; }

@@ -46,25 +46,16 @@ QStringList TSimRequestRecord::fields() const
     return out;
 }
 
-TSimServer::TSimServer(TSimConfig config, QObject *parent)
-    : QObject(parent), fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol),
-      fFaults(fConfig.faults)
+TSimServer::TSimServer(TSimConfig config)
+    : fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol), fFaults(fConfig.faults)
 {
     fLog = [](const QString &line) {
         std::fprintf(stderr, "qnsim: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
     };
-    fPumpTimer.setSingleShot(true);
-    fPumpTimer.setTimerType(Qt::PreciseTimer);
-    connect(&fPumpTimer, &QTimer::timeout, this, &TSimServer::pump);
     fDevice.onLogoStored = [this](const QByteArray &bmp) { storeLogoFile(bmp); };
     fClock.start();
-}
-
-TSimServer::~TSimServer()
-{
-    if (fLink)
-        fLink->close();
+    openWakePipe();
 }
 
 bool TSimServer::start(QString *error)
@@ -89,26 +80,19 @@ bool TSimServer::start(QString *error)
         fLink = createTcpLink(fConfig.tcpPort);
         break;
     }
-    if (!fLink->open(error))
+    if (!fLink->open(error)) {
+        fLink.reset();
         return false;
-    {
-        QMutexLocker lock(&fLock);
-        fAddress = fLink->address();
     }
-    connect(fLink.get(), &ISimLink::bytesReceived, this, &TSimServer::onBytes);
-    connect(fLink.get(), &ISimLink::reopened, this, [this](const QString &address) {
-        {
-            QMutexLocker lock(&fLock);
-            fAddress = address;
-        }
-        log(QStringLiteral("line dropped; listening again on %1").arg(address));
-        Q_EMIT addressChanged(address);
-    });
-    connect(fLink.get(), &ISimLink::failed, this, [this](const QString &why) {
-        log(QStringLiteral("line failed: %1").arg(why));
-        Q_EMIT lineFailed(why);
-    });
+    QMutexLocker lock(&fLock);
+    fAddress = fLink->address();
     return true;
+}
+
+void TSimServer::run()
+{
+    while (fLink && !fStop.load())
+        serveOnce();
 }
 
 QString TSimServer::address() const
@@ -185,8 +169,8 @@ void TSimServer::onBytes(const QByteArray &bytes)
         fParser.reset();
     fLastByteMs = now;
     for (char c : bytes) {
-        if (fDropping)
-            return;
+        if (fDropAt >= 0)
+            return; // the line is about to be dropped: nothing more is read
         switch (fParser.feed(quint8(c))) {
         case TSimRequestParser::Event::None:
             break;
@@ -247,7 +231,7 @@ void TSimServer::handle(const TSimRequest &request)
         packet = buildAnswer(fConfig.protocol, seq, request.command, answer.data, answer.status, options);
     }
     if (faults.silent || faults.nak || faults.code)
-        fLast.valid = false; // the command was not executed: a resend runs it
+        fLast.valid = false; // the command was not run: a resend runs it
 
     for (int i = 0; i < faults.synCount; ++i)
         enqueue(QByteArray(1, ctl::SYN), now + faults.delayMs * (i + 1) / (faults.synCount + 1), false);
@@ -290,14 +274,13 @@ void TSimServer::enqueue(const QByteArray &bytes, qint64 dueMs, bool dropAfter)
         // One start bit, eight data bits, one stop bit: ten bit times a byte.
         for (int j = 0; j < bytes.size(); ++j) {
             const qint64 at = start + (qint64(j + 1) * 10000) / baud;
-            const bool last = j == bytes.size() - 1;
             if (!fQueue.empty() && fQueue.back().due == at && !fQueue.back().dropAfter)
                 fQueue.back().bytes.append(bytes[j]);
             else
                 fQueue.push_back({QByteArray(1, bytes[j]), at, false});
-            if (last)
-                fQueue.back().dropAfter = dropAfter;
         }
+        if (!bytes.isEmpty())
+            fQueue.back().dropAfter = dropAfter;
     }
     pump();
 }
@@ -310,22 +293,41 @@ void TSimServer::pump()
         fQueue.pop_front();
         fLink->write(out.bytes);
         if (out.dropAfter) {
+            // Give the PC a moment to read the half answer, then hang up.
             fQueue.clear();
-            fDropping = true;
-            QTimer::singleShot(kDropDelayMs, this, &TSimServer::dropLine);
+            fDropAt = now + kDropDelayMs;
             return;
         }
     }
-    if (!fQueue.empty())
-        fPumpTimer.start(int(qMax<qint64>(0, fQueue.front().due - now)));
+    if (fDropAt >= 0 && fDropAt <= now)
+        dropLine();
+}
+
+qint64 TSimServer::nextDueMs() const
+{
+    qint64 due = fQueue.empty() ? -1 : fQueue.front().due;
+    if (fDropAt >= 0 && (due < 0 || fDropAt < due))
+        due = fDropAt;
+    return due;
 }
 
 void TSimServer::dropLine()
 {
+    fDropAt = -1;
     fParser.reset();
     fLast.valid = false;
-    fLink->drop();
-    fDropping = false;
+    QString why;
+    const bool ok = fLink->drop(&why);
+    const QString address = fLink->address();
+    {
+        QMutexLocker lock(&fLock);
+        fAddress = address;
+    }
+    if (!ok)
+        log(QStringLiteral("line failed: %1").arg(why));
+    log(QStringLiteral("line dropped; listening again on %1").arg(address));
+    if (fAddressListener)
+        fAddressListener(address);
 }
 
 } // namespace qnsim

@@ -1,7 +1,8 @@
 // The virtual register on its line: reads requests, applies injected faults,
 // runs the commands on TSimDevice and sends the answers, optionally paced to
-// a baud rate. Lives in one thread; the accessors marked thread-safe may be
-// called from any thread.
+// a baud rate. run() serves the line in the calling thread with its own poll
+// loop (no Qt event loop, no QCoreApplication needed); the accessors marked
+// thread-safe may be called from any thread meanwhile.
 #pragma once
 
 #include "qnsim/SimDevice.h"
@@ -12,11 +13,10 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
-#include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -51,14 +51,19 @@ struct TSimRequestRecord {
     QStringList fields() const;
 };
 
-class TSimServer : public QObject {
-    Q_OBJECT
+class TSimServer {
 public:
-    explicit TSimServer(TSimConfig config, QObject *parent = nullptr);
-    ~TSimServer() override;
+    explicit TSimServer(TSimConfig config);
+    ~TSimServer();
+    TSimServer(const TSimServer &) = delete;
+    TSimServer &operator=(const TSimServer &) = delete;
 
-    // Opens the line and loads the logo file; call in the server's thread.
+    // Reads the logo file and opens the line.
     bool start(QString *error);
+    // Serves the line until requestStop().
+    void run();
+    // Thread-safe and async-signal-safe.
+    void requestStop();
 
     // Thread-safe.
     QString address() const;
@@ -72,14 +77,17 @@ public:
     // Runs f on the device under the server's lock.
     void withDevice(const std::function<void(TSimDevice &)> &f);
 
-    // Where log lines go (default: stderr). Set before start().
+    // Set before start(): where log lines go (default stderr), and who hears
+    // of a new address after the line was dropped.
     void setLogSink(std::function<void(const QString &)> sink) { fLog = std::move(sink); }
-
-Q_SIGNALS:
-    void addressChanged(const QString &address);
-    void lineFailed(const QString &message);
+    void setAddressListener(std::function<void(const QString &)> f) { fAddressListener = std::move(f); }
 
 private:
+    // One turn of the loop, in SimServerLoop_unix.cpp: waits at most until
+    // the next timed event, then serves the line.
+    void serveOnce();
+    void openWakePipe();
+    qint64 nextDueMs() const;
     void onBytes(const QByteArray &bytes);
     void handle(const TSimRequest &request);
     void enqueue(const QByteArray &bytes, qint64 dueMs, bool dropAfter);
@@ -94,6 +102,7 @@ private:
     TSimDevice fDevice;
     QElapsedTimer fClock;
     qint64 fLastByteMs = 0;
+    QString fReportedFailure;
 
     struct Out {
         QByteArray bytes;
@@ -101,8 +110,7 @@ private:
         bool dropAfter = false;
     };
     std::deque<Out> fQueue;
-    QTimer fPumpTimer;
-    bool fDropping = false;
+    qint64 fDropAt = -1; // when the line is to be dropped; -1: not planned
 
     // The previous request and its answer, for packets the PC sends again.
     struct Last {
@@ -111,6 +119,9 @@ private:
         TSimAnswer answer;
     } fLast;
 
+    std::atomic<bool> fStop{false};
+    int fWake[2] = {-1, -1}; // self-pipe that interrupts the poll
+
     mutable QMutex fLock;
     mutable QWaitCondition fRequestArrived;
     QString fAddress;
@@ -118,6 +129,7 @@ private:
     QList<TSimRequestRecord> fRequests;
     int fRequestCount = 0;
     std::function<void(const QString &)> fLog;
+    std::function<void(const QString &)> fAddressListener;
 };
 
 } // namespace qnsim

@@ -147,12 +147,12 @@ int main(int argc, char *argv[])
     }
     std::printf("%s\n", server.address().toLocal8Bit().constData());
     std::fflush(stdout);
-    QObject::connect(&server, &TSimServer::addressChanged, [](const QString &address) {
+    server.setAddressListener([](const QString &address) {
         std::printf("%s\n", address.toLocal8Bit().constData());
         std::fflush(stdout);
     });
-    quitOnTerminationSignals();
-    const int rc = app.exec();
+    stopOnTerminationSignals(server);
+    server.run();
 
     if (p.isSet(saveOpt)) {
         bool saved = false;
@@ -162,5 +162,5 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    return rc;
+    return 0;
 }

@@ -1,0 +1,151 @@
+// TCP line on 127.0.0.1: one PC at a time; a new connection replaces the old one.
+#include "qnsim/SimLink.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qnsim {
+namespace {
+
+class TTcpLink : public ISimLink {
+public:
+    explicit TTcpLink(quint16 port) : fPort(port) {}
+    ~TTcpLink() override { close(); }
+
+    bool open(QString *error) override
+    {
+        fListen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(fPort);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fListen < 0 || ::bind(fListen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+            ::listen(fListen, 4) != 0 || ::getsockname(fListen, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+            if (error)
+                *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                             .arg(fPort)
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            close();
+            return false;
+        }
+        fPort = ntohs(addr.sin_port);
+        return true;
+    }
+
+    void close() override
+    {
+        closeClient();
+        if (fListen >= 0)
+            ::close(fListen);
+        fListen = -1;
+    }
+
+    void write(const QByteArray &bytes) override
+    {
+        if (fClient < 0)
+            return;
+        fPending += bytes;
+        flush();
+    }
+
+    bool drop(QString *) override
+    {
+        closeClient();
+        return true;
+    }
+
+    QString address() const override { return QStringLiteral("127.0.0.1:%1").arg(fPort); }
+
+    void collect(std::vector<pollfd> &fds) const override
+    {
+        if (fListen >= 0)
+            fds.push_back({fListen, POLLIN, 0});
+        if (fClient >= 0)
+            fds.push_back({fClient, short(POLLIN | (fPending.isEmpty() ? 0 : POLLOUT)), 0});
+    }
+
+    void service(const std::vector<pollfd> &fds, QByteArray &received) override
+    {
+        for (const pollfd &p : fds) {
+            if (p.revents == 0)
+                continue;
+            if (p.fd == fListen && fListen >= 0) {
+                const int s = ::accept4(fListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (s >= 0) {
+                    closeClient();
+                    fClient = s;
+                }
+            } else if (p.fd == fClient && fClient >= 0) {
+                if (p.revents & (POLLIN | POLLHUP | POLLERR))
+                    readAvailable(received);
+                if (fClient >= 0 && (p.revents & POLLOUT))
+                    flush();
+            }
+        }
+    }
+
+private:
+    void closeClient()
+    {
+        if (fClient >= 0)
+            ::close(fClient);
+        fClient = -1;
+        fPending.clear();
+    }
+
+    void readAvailable(QByteArray &received)
+    {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fClient, buf, sizeof buf, 0);
+            if (n > 0) {
+                received.append(buf, int(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (n < 0 && errno != EAGAIN))
+                closeClient(); // the PC went away
+            return;
+        }
+    }
+
+    void flush()
+    {
+        while (!fPending.isEmpty() && fClient >= 0) {
+            const ssize_t n = ::send(fClient, fPending.constData(), size_t(fPending.size()), MSG_NOSIGNAL);
+            if (n > 0) {
+                fPending.remove(0, int(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                closeClient();
+            break;
+        }
+    }
+
+    quint16 fPort;
+    int fListen = -1;
+    int fClient = -1;
+    QByteArray fPending;
+};
+
+} // namespace
+
+std::unique_ptr<ISimLink> createTcpLink(quint16 port)
+{
+    return std::make_unique<TTcpLink>(port);
+}
+
+} // namespace qnsim
