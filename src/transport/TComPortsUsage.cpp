@@ -101,11 +101,6 @@ QList<TComPortsUsage::TPortEntry> TComPortsUsage::numberPorts(const QStringList 
     return result;
 }
 
-QList<TComPortsUsage::TPortEntry> TComPortsUsage::discover()
-{
-    return numberPorts(systemDevices(), virtualPorts());
-}
-
 qint32 TComPortsUsage::portNumberForDevice(const QString &device)
 {
     for (const TPortEntry &e : discover())

@@ -43,8 +43,8 @@ public:
 
     // The current map, in entry text order.
     static QList<TPortEntry> discover();
-    // Numbers a set of device paths by the rules above (the system's devices,
-    // then the virtual ports); entries in text order. Used by discover().
+    // Numbers a set of device paths by the Linux rules above (the system's
+    // devices, then the virtual ports); entries in text order.
     static QList<TPortEntry> numberPorts(const QStringList &systemDevices, const QStringList &virtualPorts);
     // "COM " and the number left-padded with "0" to three digits.
     static QString entryText(qint32 number);

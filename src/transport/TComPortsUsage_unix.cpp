@@ -17,6 +17,11 @@ QStringList TComPortsUsage::systemDevices()
     return devices;
 }
 
+QList<TComPortsUsage::TPortEntry> TComPortsUsage::discover()
+{
+    return numberPorts(systemDevices(), virtualPorts());
+}
+
 bool TComPortsUsage::fill_List(QStringList *targetItems) const
 {
     if (!targetItems)

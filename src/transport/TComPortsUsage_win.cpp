@@ -50,6 +50,18 @@ bool TComPortsUsage::fill_List(QStringList *targetItems) const
     return !targetItems->isEmpty();
 }
 
+QList<TComPortsUsage::TPortEntry> TComPortsUsage::discover()
+{
+    QList<TPortEntry> result;
+    QStringList entries;
+    TComPortsUsage().fill_List(&entries);
+    for (const QString &entry : std::as_const(entries)) {
+        const qint32 number = calculate_FromText(entry);
+        result.append({number, deviceForPortNumber(number), entry});
+    }
+    return result;
+}
+
 QString TComPortsUsage::deviceForPortNumber(qint32 number)
 {
     const QStringList virtuals = virtualPorts();
