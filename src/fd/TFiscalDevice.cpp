@@ -39,10 +39,6 @@ constexpr int kNoContainer = -33017;
 constexpr int kNoMisc = -33016;
 constexpr int kNoConnector = -33019;
 
-// With the connector's exitByTime off a byte read still gives up after this long,
-// so that a dead line can never hang the caller.
-constexpr qint64 kUnboundedReadLimitMs = 60000;
-
 void appendHex(quint8 b, QString &target)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -292,7 +288,7 @@ bool TFiscalDevice::read_DeviceByte(quint8 &b)
             }
             return true;
         }
-        const qint64 limit = c->exitByTime() ? qint64(c->exitByTimeValue()) : kUnboundedReadLimitMs;
+        const qint64 limit = c->exitByTime() ? qint64(c->exitByTimeValue()) : fReadLimitWithoutDeadline;
         fHardExitByTime = t0.elapsed() >= limit;
         b = 0;
         if (fHardExitByTime)
@@ -320,7 +316,11 @@ bool TFiscalDevice::receive_Answer(quint16 command)
 
     try {
         const TPacketFormat f = fDD->LowLevel().ProtocolType();
-        fDecoder.reset(f, fdpacket::expectedSeq(f, fSeqNumber), command, fAnswer.get());
+        // The answer carries the request's SEQ: the counter minus one with
+        // wrap-around, read from the request itself so that it holds even when
+        // the identification ran in between (open on each command).
+        const quint8 seq = fMessage[f == TPacketFormat::protocol_Type1 ? 2 : 5];
+        fDecoder.reset(f, seq, command, fAnswer.get());
         fHardExitByTime = false;
         for (;;) {
             if (s)
@@ -376,9 +376,24 @@ bool TFiscalDevice::prepare_Connection()
         return false;
     try {
         if (!c->Active()) {
-            if (fOCOEC_Mode)
+            if (fOCOEC_Mode) {
+                // Opening may run the identification, whose commands reuse the
+                // request buffer: keep this command's packet.
+                const QByteArray packet(reinterpret_cast<const char *>(fMessage.get()), fMessage_Position);
+                const QByteArray input = fAnsiTextInput;
+                struct Restore {
+                    TFiscalDevice *d;
+                    const QByteArray &packet;
+                    const QByteArray &input;
+                    ~Restore()
+                    {
+                        std::memcpy(d->fMessage.get(), packet.constData(), size_t(packet.size()));
+                        d->fMessage_Position = qint32(packet.size());
+                        d->fAnsiTextInput = input;
+                    }
+                } restore{this, packet, input};
                 c->openConnection();
-            else
+            } else
                 setCode(kOpenError);
             if (code() != 0)
                 return false;
@@ -729,15 +744,22 @@ bool TFiscalDevice::customCommand(quint16 CommandValue, const QString &inputText
             }
             outputText.clear();
             result = executeCommand(CommandValue, inputText, outputText);
+            // A failed exchange keeps its own code (port not open, refused
+            // request, stray bytes, status error) rather than being reported as
+            // a missing answer or as the success code of an answer it rejected.
+            const int exchangeCode = result ? 0 : code();
             if (code() != kTimeout) {
                 splitAnswer(outputText);
                 if (wide) {
                     if (fAnswerFieldsList.isEmpty()) {
-                        setCode(kMissingOutput);
+                        setCode(exchangeCode != 0 ? exchangeCode : kMissingOutput);
                     } else if (!bare90) {
                         bool ok = false;
                         const int value = fAnswerFieldsList.first().toInt(&ok);
-                        setCode(ok ? value : kNotInteger);
+                        if (!ok)
+                            setCode(kNotInteger);
+                        else
+                            setCode(value == 0 && exchangeCode != 0 ? exchangeCode : value);
                     }
                 }
             }

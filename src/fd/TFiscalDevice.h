@@ -92,6 +92,11 @@ public:
     // The last answer's data decoded with dd.CodePage; empty when the components are missing.
     QString text_Output();
 
+    // With the connector's exitByTime off, a byte read still gives up after this
+    // many milliseconds (60 s by default), so that a dead line cannot hang the caller.
+    qint64 readLimitWithoutDeadline() const { return fReadLimitWithoutDeadline; }
+    void setReadLimitWithoutDeadline(qint64 ms) { fReadLimitWithoutDeadline = ms; }
+
     // Where the "component not assigned" message boxes go; nullptr: the Qt warning log.
     IDialogs *dialogs() const { return fDialogs; }
     void setDialogs(IDialogs *v) { fDialogs = v; }
@@ -222,6 +227,7 @@ private:
     QStringList fDelimitersList;
 
     IDialogs *fDialogs = nullptr;
+    qint64 fReadLimitWithoutDeadline = 60000;
     QRecursiveMutex fLock;
     fdpacket::TAnswerDecoder fDecoder;
 };
