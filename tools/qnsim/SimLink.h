@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,9 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Hangs up the line (the PC sees the port fail) and gets ready for the
     // next connection; false with error when no new line could be opened.
-    virtual bool drop(QString *error) = 0;
+    // ready(address) runs once the new line is open, before the old one is
+    // hung up, so that a PC seeing the failure already finds the new address.
+    virtual bool drop(QString *error, const std::function<void(const QString &)> &ready) = 0;
     // Where a PC connects: the slave path, the device path or "127.0.0.1:PORT".
     virtual QString address() const = 0;
 

@@ -165,7 +165,7 @@ public:
 
     // The new pseudo-terminal is ready (and the link moved) before the old one
     // closes, so a PC that sees the line fail finds the new path at once.
-    bool drop(QString *error) override
+    bool drop(QString *error, const std::function<void(const QString &)> &ready) override
     {
         int master = -1, slave = -1;
         QString path;
@@ -177,6 +177,7 @@ public:
         const int oldSlave = fSlave;
         use(master, slave, path);
         const bool linked = relink(error);
+        ready(fPath);
         if (oldMaster >= 0)
             ::close(oldMaster);
         if (oldSlave >= 0)
@@ -291,10 +292,12 @@ public:
 
     void close() override { closeFd(); }
 
-    bool drop(QString *error) override
+    bool drop(QString *error, const std::function<void(const QString &)> &ready) override
     {
         close();
-        return open(error);
+        const bool ok = open(error);
+        ready(fDevice);
+        return ok;
     }
 
     QString address() const override { return fDevice; }

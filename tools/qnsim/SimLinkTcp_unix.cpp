@@ -57,8 +57,9 @@ public:
         flush();
     }
 
-    bool drop(QString *) override
+    bool drop(QString *, const std::function<void(const QString &)> &ready) override
     {
+        ready(address());
         closeClient();
         return true;
     }

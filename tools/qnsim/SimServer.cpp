@@ -317,12 +317,11 @@ void TSimServer::dropLine()
     fParser.reset();
     fLast.valid = false;
     QString why;
-    const bool ok = fLink->drop(&why);
-    const QString address = fLink->address();
-    {
+    const bool ok = fLink->drop(&why, [this](const QString &address) {
         QMutexLocker lock(&fLock);
         fAddress = address;
-    }
+    });
+    const QString address = fLink->address();
     if (!ok)
         log(QStringLiteral("line failed: %1").arg(why));
     log(QStringLiteral("line dropped; listening again on %1").arg(address));

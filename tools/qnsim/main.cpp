@@ -145,13 +145,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "qnsim: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    // Handlers first: whoever reads the address may signal at once.
+    stopOnTerminationSignals(server);
     std::printf("%s\n", server.address().toLocal8Bit().constData());
     std::fflush(stdout);
     server.setAddressListener([](const QString &address) {
         std::printf("%s\n", address.toLocal8Bit().constData());
         std::fflush(stdout);
     });
-    stopOnTerminationSignals(server);
     server.run();
 
     if (p.isSet(saveOpt)) {
