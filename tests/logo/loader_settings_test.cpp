@@ -101,10 +101,8 @@ TEST(LoaderSettings, WrittenFileHasBothSectionsInOrder)
                                                               "DownloadCommand=121\n"
                                                               "SendDelimiter=;\n"
                                                               "RecieveDelimiter=[TAB]\n"
-                                                              "ErrorStyle=errorCode
-                                                              "
-                                                              "[Program]
-                                                              "
+                                                              "ErrorStyle=errorCode\n"
+                                                              "[Program]\n"
                                                               "CommunicationType=RS232\n"
                                                               "COMPort=COM 7\n"
                                                               "BaudRate=9600\n"
