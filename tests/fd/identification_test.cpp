@@ -1,0 +1,113 @@
+// Identification after opening the line, against the virtual register and a
+// scripted one.
+#include "fd_test_helpers.h"
+
+#include "qnsim/QnSim.h"
+
+#include <gtest/gtest.h>
+
+using namespace fdtest;
+
+namespace {
+
+QStringList texts(const TI90 &i90)
+{
+    QStringList out;
+    for (int i = 0; i < 18; ++i)
+        out << i90.value(i);
+    return out;
+}
+
+QStringList expectedTexts(const qnsim::TSimIdentity &id)
+{
+    QStringList out;
+    for (const QByteArray &f : id.shortFields + id.longFields)
+        out << QString::fromLatin1(f);
+    return out;
+}
+
+bool openWithIdentification(Rig &rig, const QString &path, QString *raised = nullptr)
+{
+    rig.device.dd()->i90().setGetAfterConnect(true);
+    rig.device.RS232()->setPortPath(path);
+    try {
+        return rig.device.RS232()->openConnection() == 0;
+    } catch (const EFDException &e) {
+        if (raised)
+            *raised = e.message();
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(Identification, FillsTheEighteenTextsFromTheVirtualRegister)
+{
+    for (auto protocol : {qnsim::Protocol::Type2, qnsim::Protocol::Type1}) {
+        qnsim::TSimConfig config;
+        config.protocol = protocol;
+        qnsim::QnSim sim(config);
+        ASSERT_TRUE(sim.start());
+        Rig rig;
+        const TPacketFormat f =
+            protocol == qnsim::Protocol::Type1 ? TPacketFormat::protocol_Type1 : TPacketFormat::protocol_Type2;
+        rig.device.dd()->LowLevel().setProtocolType(f);
+        rig.device.set_PacketFormat(f);
+        rig.device.setOcoecModeOn(true);
+        rig.device.RS232()->init_TimeoutValues(100, 0, 500, 100, 1000);
+        rig.device.RS232()->setExitByTimeValue(1000);
+
+        ASSERT_TRUE(openWithIdentification(rig, sim.slavePath()))
+            << int(protocol) << " " << rig.errors.LastErrorMessage().toStdString();
+        EXPECT_EQ(rig.code(), 0);
+        EXPECT_EQ(texts(rig.device.dd()->i90()), expectedTexts(qnsim::TSimIdentity::defaults())) << int(protocol);
+        EXPECT_TRUE(rig.device.ocoecModeOn()) << "the mode is restored";
+        EXPECT_EQ(rig.device.delimitersList(),
+                  QStringList{f == TPacketFormat::protocol_Type1 ? QStringLiteral(",") : QStringLiteral("\t")});
+        const QList<qnsim::TSimRequestRecord> log = sim.requests();
+        ASSERT_EQ(log.size(), 3);
+        EXPECT_EQ(log[0].command, 74);
+        EXPECT_EQ(log[1].command, 90);
+        EXPECT_EQ(log[2].command, 90);
+        if (f == TPacketFormat::protocol_Type2) {
+            EXPECT_EQ(log[1].data, QByteArray("#\t"));
+            EXPECT_EQ(log[2].data, QByteArray("\t"));
+        } else {
+            EXPECT_EQ(log[1].data, QByteArray("#"));
+            EXPECT_EQ(log[2].data, QByteArray());
+        }
+    }
+}
+
+TEST(Identification, ShortFirstAnswerFailsTheOpenButLeavesThePortOpen)
+{
+    qnsim::QnSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.withDevice([](qnsim::TSimDevice &d) { d.identity().shortFields.removeLast(); }); // 10 fields with the code
+    Rig rig;
+    QString raised;
+    EXPECT_FALSE(openWithIdentification(rig, sim.slavePath(), &raised));
+    EXPECT_EQ(rig.code(), -3);
+    EXPECT_FALSE(raised.isEmpty()) << "raised with the container's message";
+    EXPECT_TRUE(rig.device.RS232()->Active());
+    const QStringList got = texts(rig.device.dd()->i90());
+    EXPECT_EQ(got.mid(0, 9), expectedTexts(qnsim::TSimIdentity::defaults()).mid(0, 9));
+    EXPECT_TRUE(got.at(9).isEmpty());
+    EXPECT_EQ(sim.requestCount(), 2) << "74 and query A; query B is not sent";
+}
+
+TEST(Identification, NoQueryWithoutGetAfterConnect)
+{
+    ScriptedRegister reg(okAnswer);
+    Rig rig;
+    ASSERT_TRUE(rig.open(reg.slavePath(), false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(reg.requests().isEmpty());
+}
+
+TEST(Identification, NeedsTheDeviceAsOwner)
+{
+    TI90 loose;
+    loose.setGetAfterConnect(true);
+    EXPECT_FALSE(loose.getFromDevice());
+}
