@@ -24,7 +24,8 @@ TFDConnector::~TFDConnector() = default;
 
 TSniffer *TFDConnector::Sniffer() const
 {
-    return fSniffer.data();
+    // An assigned sniffer that went away leaves the connector with its own one.
+    return fSniffer ? fSniffer.data() : fOwnSniffer;
 }
 
 void TFDConnector::setSniffer(TSniffer *sniffer)

@@ -48,7 +48,8 @@ public:
     void setExitByTimeValue(quint32 v) { fExitByTimeValue = v; }
 
     // The traffic recorder. The connector creates and owns one; assigning
-    // another one only stores the reference (the own one stays alive).
+    // another one only stores the reference (the own one stays alive and is
+    // used again when the assigned one is destroyed).
     TSniffer *Sniffer() const;
     void setSniffer(TSniffer *sniffer);
 

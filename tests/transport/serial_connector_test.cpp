@@ -359,4 +359,18 @@ TEST_F(SerialTest, AssignCopiesTheLineSettings)
     EXPECT_EQ(rs.Sniffer(), src.Sniffer()) << "the sniffer reference is shared";
 }
 
+TEST_F(SerialTest, AssignedSnifferThatGoesAwayFallsBackToTheOwnOne)
+{
+    TSniffer *own = rs.Sniffer();
+    auto external = std::make_unique<TSniffer>();
+    rs.setSniffer(external.get());
+    EXPECT_EQ(rs.Sniffer(), external.get());
+    external.reset();
+    EXPECT_EQ(rs.Sniffer(), own);
+    ASSERT_EQ(rs.openConnection(), 0);
+    own->setActive(true);
+    EXPECT_TRUE(rs.writeByte(0x0A)) << "recording after the swap must not touch the freed sniffer";
+    EXPECT_EQ(own->values.cHEX.toDeviceValue, QStringLiteral("0A "));
+}
+
 } // namespace
