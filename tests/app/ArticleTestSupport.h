@@ -11,6 +11,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 struct RecordingDialogs : IDialogs {
     QStringList shown; // "alert: text", "info: text", "question: text"

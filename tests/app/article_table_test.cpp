@@ -1,4 +1,5 @@
 // The article record, the table and its item model.
+#include "ArticleTestSupport.h"
 #include "app/TArticleModel.h"
 #include "errors/TErrContainer.h"
 

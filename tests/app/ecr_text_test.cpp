@@ -1,4 +1,5 @@
 // The register's code page for names and the answer field extractor.
+#include "ArticleTestSupport.h"
 #include "app/EcrText.h"
 
 #include <gtest/gtest.h>
