@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 
 QStringList TComPortsUsage::systemDevices()
 {

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDisconnectWaitMs = 1000;
