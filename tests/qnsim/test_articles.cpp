@@ -163,3 +163,16 @@ TEST(SimArticles, AFailedSaveKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(store.loadCsv(dir.filePath(QStringLiteral("none.csv")), &error));
 }
+
+TEST(SimArticles, ShippedDemoFileLoadsWithSerbianNames)
+{
+    TSimArticleStore store;
+    QString error;
+    ASSERT_TRUE(store.loadCsv(QStringLiteral(QN_TEST_DATA "/../../demo/demo.csv"), &error)) << error.toStdString();
+    EXPECT_GE(store.count(), 10);
+    QString names;
+    for (const TSimArticle &a : store.all())
+        names += a.nameText();
+    for (QChar c : QString::fromUtf16(u"ŠĐČĆŽСЈП"))
+        EXPECT_TRUE(names.contains(c)) << QString(c).toStdString();
+}

@@ -354,3 +354,16 @@ TEST_F(DeviceTest, DeviceVariablesReadAndWrite)
     for (const Case &c : cases)
         EXPECT_EQ(run(dev, 255, c.text), c.answer) << c.text.constData();
 }
+
+TEST_F(DeviceTest, ShippedDemoLogoUploadsInFullChunks)
+{
+    QFile f(QStringLiteral(QN_TEST_DATA "/../../demo/logo.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bmp = f.readAll();
+    ASSERT_EQ(bmp.size(), 5822); // 384 x 120, 1 bit per pixel
+    EXPECT_TRUE(TSimDevice::isUsableLogo(bmp));
+    EXPECT_EQ(upload(dev, bmp), QList<QByteArray>{"0"});
+    EXPECT_EQ(dev.logo(), bmp);
+    QList<int> codes;
+    EXPECT_EQ(download(dev, &codes), bmp);
+}
