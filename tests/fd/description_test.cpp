@@ -120,7 +120,7 @@ TEST(DeviceDescription, CountryRulesApplyToTheCodePage)
         bool custom;
         int customCode;
     } cases[] = {
-        {TSCountries::Unknown, 1252, false, 0},  {TSCountries::Bulgaria, 1251, false, 0},
+        {TSCountries::Unknown, 1252, false, 26}, {TSCountries::Bulgaria, 1251, false, 26},
         {TSCountries::Georgia, 1251, true, 16},  {TSCountries::Serbia, 1250, false, 26},
         {TSCountries::Romania, 1250, false, 26},
     };
