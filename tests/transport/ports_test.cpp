@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 namespace {
 
 TEST(PortText, CalculateFromText)
@@ -113,18 +117,55 @@ TEST(OpenFailureHint, NamesTheReason)
         << describeOpenFailure(pty.slavePath()).toStdString();
 }
 
+// describeOpenFailure as an unprivileged user: directly, or in a child that
+// drops root's rights (root may open any device).
+QString hintAsUnprivilegedUser(const QString &device)
+{
+    if (::geteuid() != 0)
+        return describeOpenFailure(device);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QString();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const QByteArray text = describeOpenFailure(device).toUtf8();
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], text.constData(), size_t(text.size()));
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray text;
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, n);
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(text);
+}
+
 TEST(OpenFailureHint, PermissionNamesTheOwningGroup)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may open any device";
     QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The folder can be searched by everybody; the device itself only by its owner.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ExeGroup | QFileDevice::ExeOther);
     const QString dev = dir.filePath(QStringLiteral("ttyFAKE"));
     QFile f(dev);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     ASSERT_TRUE(QFile::setPermissions(dev, QFileDevice::Permissions()));
-    const QString hint = describeOpenFailure(dev);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dev).constData(), &st), 0);
+    const struct group *g = ::getgrgid(st.st_gid);
+    ASSERT_NE(g, nullptr);
+
+    const QString hint = hintAsUnprivilegedUser(dev);
     EXPECT_TRUE(hint.contains(QLatin1String("group that owns the serial devices"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QString::fromLocal8Bit(g->gr_name))) << hint.toStdString();
 }
 
 TEST(QnctlPorts, ListsEntriesWithTheirDevices)
