@@ -285,19 +285,25 @@ TEST_F(DeviceTest, LogoUploadCommandsOutOfOrder)
 
 TEST_F(DeviceTest, LogoDownloadInChunksAndSingleBytes)
 {
-    for (int size : {130, 128, 0}) {
-        QByteArray logo(size, '\0');
-        for (int i = 0; i < size; ++i)
+    struct Case {
+        int size;
+        QList<int> codes; // result codes of the loader's requests in order
+    } cases[] = {
+        // Two chunks, a refused third (-112202), two single bytes, end of data (-101004).
+        {130, {0, 0, -112202, 0, 0, -101004}},
+        // Whole chunks only: the third chunk and the first single byte find the end.
+        {128, {0, 0, -101004, -101004}},
+        {0, {-101004, -101004}},
+    };
+    for (const Case &c : cases) {
+        QByteArray logo(c.size, '\0');
+        for (int i = 0; i < c.size; ++i)
             logo[i] = char(i * 31);
         dev.setLogo(logo);
-        EXPECT_EQ(run(dev, 121, "00000\t0\t"), (QList<QByteArray>{"0", QByteArray::number(size)}));
+        EXPECT_EQ(run(dev, 121, "00000\t0\t"), (QList<QByteArray>{"0", QByteArray::number(c.size)}));
         QList<int> codes;
-        EXPECT_EQ(download(dev, &codes), logo) << size;
-        // 130 bytes: two chunks, a refused third (-112202), two single bytes, end (-101004).
-        if (size == 130)
-            EXPECT_EQ(codes, (QList<int>{0, 0, -112202, 0, 0, -101004}));
-        if (size == 128)
-            EXPECT_EQ(codes, (QList<int>{0, 0, -101004, -101004}));
+        EXPECT_EQ(download(dev, &codes), logo) << c.size;
+        EXPECT_EQ(codes, c.codes) << c.size;
     }
     EXPECT_EQ(resultCode(dev, 121, "00000\t65\t"), -101004); // logo is empty now
     dev.setLogo(QByteArray(200, 'a'));
