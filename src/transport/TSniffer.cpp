@@ -1,5 +1,6 @@
 #include "transport/TSniffer.h"
 
+#include "misc/FormatSettings.h"
 #include "misc/TIniFile.h"
 
 #include <QDateTime>
@@ -49,9 +50,10 @@ QString resolveFolder(const QString &value)
     return folder;
 }
 
+// The current date and time in the process-wide format (short date, a blank, long time).
 QString now()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return dateTimeToStr(QDateTime::currentDateTime());
 }
 
 // One settings record: the key prefix in the file and its defaults.
