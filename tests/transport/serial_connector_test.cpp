@@ -338,6 +338,42 @@ TEST_F(SerialTest, RefusedPortSettingsAreLoggedAndTheOpenGoesOn)
     }
 }
 
+TEST_F(SerialTest, FailuresGoToTheSnifferLogOnlyWhereTheyShould)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSniffer *s = rs.Sniffer();
+    s->setLogFolder(dir.path());
+    s->setLogFileName(QStringLiteral("log"));
+    s->setSaveToFile_isOn(true);
+    raiseMode(false);
+    auto lines = [&] {
+        QFile f(dir.filePath(QStringLiteral("log.txt")));
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromLocal8Bit(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+
+    ASSERT_EQ(rs.openConnection(), 0);
+    quint8 b = 0;
+    quint32 n = 0;
+    EXPECT_FALSE(rs.readByte(b, n));
+    EXPECT_TRUE(lines().isEmpty()) << "a byte that did not come is the engine's business";
+    EXPECT_EQ(rs.readByte(), 0);
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines().last().endsWith(QLatin1Char(':') + ec().get_ErrorMessageByCode(-10)));
+
+    rs.closeConnection();
+    rs.setPortPath(QStringLiteral("/dev/does-not-exist-qn"));
+    EXPECT_EQ(rs.openConnection(), -1);
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_TRUE(lines().last().endsWith(QLatin1Char(':') + ec().get_ErrorMessageByCode(-1)));
+
+    s->setSaveToFile_isOn(false);
+    EXPECT_EQ(rs.openConnection(), -1);
+    EXPECT_EQ(lines().size(), 2) << "file logging off";
+}
+
 TEST_F(SerialTest, AssignCopiesTheLineSettings)
 {
     TRS232Connector src(&owner);
