@@ -187,6 +187,39 @@ TEST(SimProgram, TcpLinePrintsItsAddress)
     EXPECT_EQ(sim.waitExit(), 0);
 }
 
+TEST(SimProgram, ServesASerialDevice)
+{
+    // A pseudo-terminal's slave stands in for the serial device; the test
+    // plays the PC on the master side.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString device = QString::fromLocal8Bit(::ptsname(master));
+    Child sim({"--device", device, "--baud", "9600"});
+    EXPECT_EQ(sim.readLine(), device.toLocal8Bit());
+    const QByteArray req = qnsimtest::request(0x20, 90, "\t");
+    ASSERT_EQ(::write(master, req.constData(), req.size()), req.size());
+    QByteArray got;
+    QDeadlineTimer deadline(3000);
+    while (!got.endsWith('\x03')) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
+            break;
+        char buf[512];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, int(n));
+    }
+    const auto a = qnsimtest::parseAnswer(got);
+    EXPECT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_TRUE(a.data.startsWith("0\tVR-71QN\t"));
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.waitExit(), 0);
+    ::close(master);
+}
+
 TEST(SimProgram, CommandLineMistakesAndStartFailures)
 {
     QTemporaryDir dir;
@@ -212,6 +245,8 @@ TEST(SimProgram, CommandLineMistakesAndStartFailures)
         {{"--items", dir.filePath(QStringLiteral("missing.csv"))}, 1, "missing.csv"},
         {{"--items", bad}, 1, "line 3"},
         {{"--device", dir.filePath(QStringLiteral("no-tty"))}, 1, "no-tty"},
+        {{"--device", bad}, 1, "not a serial device"},
+        {{"--device", "/dev/null", "--baud", "12345"}, 1, "baud"},
         {{"--link", dir.filePath(QStringLiteral("no/such/dir/ecr"))}, 1, "cannot link"},
     };
     for (const Case &c : cases) {

@@ -47,7 +47,8 @@ QStringList TSimRequestRecord::fields() const
 }
 
 TSimServer::TSimServer(TSimConfig config)
-    : fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol), fFaults(fConfig.faults)
+    : fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol), fVerbose(fConfig.verbose),
+      fFaults(fConfig.faults)
 {
     fLog = [](const QString &line) {
         std::fprintf(stderr, "qnsim: %s\n", line.toLocal8Bit().constData());
@@ -137,8 +138,7 @@ void TSimServer::clearFaults()
 
 void TSimServer::setVerbose(bool on)
 {
-    QMutexLocker lock(&fLock);
-    fConfig.verbose = on;
+    fVerbose.store(on);
 }
 
 void TSimServer::withDevice(const std::function<void(TSimDevice &)> &f)
@@ -175,7 +175,7 @@ void TSimServer::onBytes(const QByteArray &bytes)
         case TSimRequestParser::Event::None:
             break;
         case TSimRequestParser::Event::BadPacket:
-            if (fConfig.verbose)
+            if (fVerbose.load())
                 log(QStringLiteral("bad packet (%1), answered NAK").arg(fParser.lastError()));
             enqueue(QByteArray(1, ctl::NAK), fClock.elapsed(), false);
             break;
@@ -233,6 +233,13 @@ void TSimServer::handle(const TSimRequest &request)
     if (faults.silent || faults.nak || faults.code)
         fLast.valid = false; // the command was not run: a resend runs it
 
+    fRequests.append(rec);
+    if (fRequests.size() > kRequestLogLimit)
+        fRequests.removeFirst();
+    fRequestArrived.wakeAll();
+    lock.unlock();
+
+    // Sending happens outside the lock (a drop reopens the line and takes it again).
     for (int i = 0; i < faults.synCount; ++i)
         enqueue(QByteArray(1, ctl::SYN), now + faults.delayMs * (i + 1) / (faults.synCount + 1), false);
     if (faults.drop && !packet.isEmpty())
@@ -240,12 +247,7 @@ void TSimServer::handle(const TSimRequest &request)
     else if (!packet.isEmpty())
         enqueue(packet, due, false);
 
-    const bool verbose = fConfig.verbose;
-    fRequests.append(rec);
-    if (fRequests.size() > kRequestLogLimit)
-        fRequests.removeFirst();
-    fRequestArrived.wakeAll();
-    lock.unlock();
+    const bool verbose = fVerbose.load();
 
     if (verbose) {
         QString line = QStringLiteral("#%1 seq 0x%2 cmd %3 \"%4\"")

@@ -120,6 +120,7 @@ private:
     } fLast;
 
     std::atomic<bool> fStop{false};
+    std::atomic<bool> fVerbose{false};
     int fWake[2] = {-1, -1}; // self-pipe that interrupts the poll
 
     mutable QMutex fLock;
