@@ -1,0 +1,206 @@
+// qnctl load-logo, delete-logo and save-logo against the virtual register
+// running as a child process on a pseudo-terminal.
+#include "logo/LogoImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The virtual register with its stored logo in a file of the test's folder.
+struct Register {
+    QProcess process;
+    QString port;
+    explicit Register(const QString &logoFile)
+    {
+        process.setProgram(QStringLiteral(QN_QNSIM_PATH));
+        process.setArguments({QStringLiteral("--logo"), logoFile});
+        process.start();
+        if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
+            port = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~Register()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome qnctl(const QString &workDir, const QStringList &args)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(QN_QNCTL_PATH), args);
+    Outcome r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+class QnctlLogo : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString stored; // the register's logo file
+    std::unique_ptr<Register> reg;
+
+    void SetUp() override
+    {
+        stored = dir.filePath(QStringLiteral("register-logo.bmp"));
+        reg = std::make_unique<Register>(stored);
+        ASSERT_FALSE(reg->port.isEmpty());
+    }
+
+    Outcome run(QStringList args)
+    {
+        args.prepend(reg->port);
+        args.prepend(QStringLiteral("--port"));
+        args.prepend(QStringLiteral("--quiet"));
+        return qnctl(dir.path(), args);
+    }
+
+    // A picture file; mono: 1 bit per pixel as the register wants it,
+    // otherwise Qt's 24-bit bitmap.
+    QString bitmap(const QString &name, int width, int height, bool mono = false)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < height; ++y)
+            image.setPixel((y * 3) % width, y, qRgb(0, 0, 0));
+        const QString path = dir.filePath(name);
+        if (mono)
+            logo::saveMonoBitmap(image, path);
+        else
+            image.save(path, "BMP");
+        return path;
+    }
+};
+
+TEST_F(QnctlLogo, LoadSendsTheFileAsItIs)
+{
+    const QString file = bitmap(QStringLiteral("logo.bmp"), 384, 120, true);
+    const Outcome r = run({QStringLiteral("load-logo"), file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: 384 x 120"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Logo loaded."))) << r.out.toStdString();
+    EXPECT_EQ(readAll(stored), readAll(file));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Settings/settings.ini"))));
+}
+
+TEST_F(QnctlLogo, TooLargePictureIsNotSent)
+{
+    for (auto [w, h] : {std::pair{385, 120}, std::pair{384, 121}}) {
+        const QString file = bitmap(QStringLiteral("big.bmp"), w, h);
+        const Outcome r = run({QStringLiteral("load-logo"), file});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: %1 x %2").arg(w).arg(h))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Wrong size."))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(stored));
+    }
+}
+
+TEST_F(QnctlLogo, RegisterRefusingTheFileFails)
+{
+    // 384 x 120 at 24 bits is far more than the register takes.
+    const Outcome r = run({QStringLiteral("load-logo"), bitmap(QStringLiteral("deep.bmp"), 384, 120)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("error -1: "))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("Logo loaded.")));
+    EXPECT_FALSE(QFile::exists(stored));
+}
+
+TEST_F(QnctlLogo, LoadFailures)
+{
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const QString text = dir.filePath(QStringLiteral("text.bmp"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("missing.bmp")), QStringLiteral("error -16: ")},
+        {text, QStringLiteral("error -1: ")},
+    };
+    for (const auto &c : cases) {
+        const Outcome r = run({QStringLiteral("load-logo"), c.file});
+        EXPECT_EQ(r.exitCode, 1) << c.file.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(stored));
+}
+
+TEST_F(QnctlLogo, DeleteSendsTheWhiteLogoWrittenUnderSettings)
+{
+    const Outcome r = run({QStringLiteral("delete-logo")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Logo deleted."))) << r.out.toStdString();
+    const QByteArray white = readAll(dir.filePath(QStringLiteral("Settings/white.bmp")));
+    EXPECT_EQ(white.size(), 5822);
+    EXPECT_EQ(white, logo::whiteLogo());
+    EXPECT_EQ(readAll(stored), white);
+}
+
+TEST_F(QnctlLogo, SaveWritesWhatTheRegisterHolds)
+{
+    const QString file = bitmap(QStringLiteral("logo.bmp"), 200, 50);
+    ASSERT_EQ(run({QStringLiteral("load-logo"), file}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("back.bmp"));
+    const Outcome r = run({QStringLiteral("save-logo"), out});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(out), readAll(file));
+}
+
+TEST(QnctlLogoUsage, MissingOrExtraArguments)
+{
+    QTemporaryDir dir;
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("load-logo")}, QStringList{QStringLiteral("save-logo")},
+          QStringList{QStringLiteral("delete-logo"), QStringLiteral("x")},
+          QStringList{QStringLiteral("load-logo"), QStringLiteral("a"), QStringLiteral("b")}}) {
+        const Outcome r = qnctl(dir.path(), args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage:"))) << r.err.toStdString();
+    }
+}
+
+TEST(QnctlLogoUsage, SaveFailureWritesNoFile)
+{
+    // No register on the port: nothing is written.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("back.bmp"));
+    const Outcome r =
+        qnctl(dir.path(), {QStringLiteral("--quiet"), QStringLiteral("--port"),
+                           dir.filePath(QStringLiteral("no-such-port")), QStringLiteral("save-logo"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("error "))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace
