@@ -1,8 +1,75 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the tool against the virtual register.
+# Installs what is missing, builds, starts the virtual register (qnsim) with
+# the demo articles and logo on a pseudo-terminal, and opens the window on it.
+# Without a display it runs a short headless demo with qnctl instead.
+# Ending the window ends the virtual register started here.
 set -euo pipefail
 cd "$(dirname "$0")"
+root="$(pwd)"
+
 ./scripts/install-deps.sh
+echo "Building (first time takes a few minutes)..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
-./build/tools/qnctl/qnctl --help
+cmake --build build -j"$(nproc)" --target qn-import-tool qnsim qnctl >/dev/null
+
+tool="$root/build/src/window/qn-import-tool"
+qnsim="$root/build/tools/qnsim/qnsim"
+qnctl="$root/build/tools/qnctl/qnctl"
+link="/tmp/qn-demo-${USER:-$(id -un)}"
+export QN_VIRTUAL_REGISTER="$link"
+
+# The virtual register, with the demo articles and logo.
+simlog="$(mktemp -t qnsim-XXXXXX.log)"
+sim_args=(--items "$root/demo/demo.csv" --link "$link")
+[ -f "$root/demo/logo.bmp" ] && sim_args+=(--logo "$root/demo/logo.bmp")
+"$qnsim" "${sim_args[@]}" >"$simlog" 2>&1 &
+sim_pid=$!
+cleanup() {
+  if kill -0 "$sim_pid" 2>/dev/null; then
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -f "$simlog"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Wait (at most 10 s) for the register's line to appear.
+for _ in $(seq 1 100); do
+  [ -e "$link" ] && break
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    echo "The virtual register did not start:" >&2
+    cat "$simlog" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -e "$link" ]; then
+  echo "The virtual register did not open its line $link in time." >&2
+  exit 1
+fi
+echo "Virtual register VR-71QN listening on $link -> $(head -n1 "$simlog")"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Opening the window. The virtual register is the first entry of the port list; press Connect."
+  "$tool"
+  exit $?
+fi
+
+echo
+echo "No display found (DISPLAY and WAYLAND_DISPLAY are not set): running the headless demo instead."
+echo
+echo "\$ qnctl --port $link info"
+"$qnctl" --port "$link" info
+echo
+items="$(mktemp -t qn-demo-items-XXXXXX.csv)"
+echo "\$ qnctl --port $link read-items $items"
+if "$qnctl" --port "$link" read-items "$items"; then
+  echo
+  echo "Articles read from the register:"
+  # PLU, name, VAT and price of each row.
+  tail -n +2 "$items" | tr -d '\r' | sed 's/^\xEF\xBB\xBF//' |
+    awk -F';' '{ for (i = 1; i <= NF; i++) gsub(/^"|"$/, "", $i);
+                 printf "  %5s  %-40s %-3s %10s\n", $1, $2, $3, $6 }'
+fi
+rm -f "$items"
