@@ -351,3 +351,20 @@ TEST(SimLine, FaultRulesThatDoNotRead)
     EXPECT_EQ(f->actions.code, -5);
     EXPECT_FALSE(f->actions.nak);
 }
+
+TEST(SimLine, ItemsFileIsLoadedAtStart)
+{
+    TSimConfig cfg;
+    cfg.itemsFile = QStringLiteral(QN_TEST_DATA "/qnsim/items.csv");
+    QnSim sim(cfg);
+    ASSERT_TRUE(sim.start());
+    EXPECT_EQ(sim.articles().size(), 3);
+    PtyClient pc(sim.slavePath());
+    EXPECT_EQ(pc.exchange(0x20, 107, "L\t24000\t").data, QByteArray("0\t12\t"));
+
+    cfg.itemsFile = QStringLiteral(QN_TEST_DATA "/qnsim/none.csv");
+    QnSim missing(cfg);
+    QString error;
+    EXPECT_FALSE(missing.start(&error));
+    EXPECT_TRUE(error.contains(QLatin1String("none.csv"))) << error.toStdString();
+}

@@ -61,6 +61,11 @@ TSimServer::TSimServer(TSimConfig config)
 
 bool TSimServer::start(QString *error)
 {
+    if (!fConfig.itemsFile.isEmpty()) {
+        QMutexLocker lock(&fLock);
+        if (!fDevice.articles().loadCsv(fConfig.itemsFile, error))
+            return false;
+    }
     if (!fConfig.logoFile.isEmpty() && QFile::exists(fConfig.logoFile)) {
         QFile f(fConfig.logoFile);
         if (!f.open(QIODevice::ReadOnly)) {

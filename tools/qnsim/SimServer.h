@@ -32,6 +32,7 @@ struct TSimConfig {
     int baud = 115200;     // serial: line speed
     quint16 tcpPort = 0;   // tcp: port on 127.0.0.1 (0 picks a free one)
     int baudEmulation = 0; // pace answers to this baud rate; 0 = as fast as possible
+    QString itemsFile;     // articles loaded at start (export-layout CSV); empty: none
     QString logoFile;      // stored logo: read at start when present, rewritten on every upload
     bool verbose = false;  // log every request
     QList<TSimFault> faults;
@@ -58,7 +59,7 @@ public:
     TSimServer(const TSimServer &) = delete;
     TSimServer &operator=(const TSimServer &) = delete;
 
-    // Reads the logo file and opens the line.
+    // Loads the items and logo files and opens the line.
     bool start(QString *error);
     // Serves the line until requestStop().
     void run();

@@ -130,16 +130,8 @@ int main(int argc, char *argv[])
         cfg.faults.append(*fault);
     }
 
+    cfg.itemsFile = p.value(itemsOpt);
     TSimServer server(cfg);
-    if (p.isSet(itemsOpt)) {
-        QString error;
-        bool loaded = false;
-        server.withDevice([&](TSimDevice &d) { loaded = d.articles().loadCsv(p.value(itemsOpt), &error); });
-        if (!loaded) {
-            std::fprintf(stderr, "qnsim: %s\n", error.toLocal8Bit().constData());
-            return 1;
-        }
-    }
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "qnsim: %s\n", error.toLocal8Bit().constData());
