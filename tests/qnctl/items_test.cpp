@@ -1,0 +1,182 @@
+// qnctl read-items, write-items, delete-items and convert as a user runs them:
+// the programs as child processes, the virtual register on a pseudo-terminal.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString appData(const char *name)
+{
+    return QStringLiteral(QN_TEST_DATA "/app/") + QLatin1String(name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome qnctl(const QStringList &args)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice()); // never a terminal
+    p.start(QStringLiteral(QN_QNCTL_PATH), args);
+    Outcome r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("qnctl did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// qnsim as a child process on a pseudo-terminal; ended when the test ends.
+class Register {
+public:
+    explicit Register(const QStringList &args)
+    {
+        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        fProcess.start(QStringLiteral(QN_QNSIM_PATH), args);
+        if (fProcess.waitForStarted(10000))
+            while (!fProcess.canReadLine() && fProcess.waitForReadyRead(10000)) {
+            }
+        fPath = QString::fromUtf8(fProcess.readLine()).trimmed();
+    }
+    ~Register()
+    {
+        fProcess.terminate();
+        if (!fProcess.waitForFinished(5000)) {
+            fProcess.kill();
+            fProcess.waitForFinished();
+        }
+    }
+    QString path() const { return fPath; }
+
+private:
+    QProcess fProcess;
+    QString fPath;
+};
+
+class QnctlItems : public ::testing::Test {
+protected:
+    QString file(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(QnctlItems, ConvertWritesTheExportLayout)
+{
+    const Outcome r = qnctl({"convert", appData("new_utf8.csv"), file("out.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("out.csv")), readAll(appData("new_utf8_exported.csv")));
+    EXPECT_EQ(r.err, "Successful export to: " + file("out.csv") + "\n");
+
+    const Outcome old = qnctl({"convert", "--old", appData("old_1251.csv"), file("old.csv")});
+    EXPECT_EQ(old.exitCode, 0) << old.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(file("old.csv"))).contains(u"\"14\";\"Ђак\";\"2\";"_qs));
+}
+
+TEST_F(QnctlItems, ConvertFailuresAndUsage)
+{
+    writeFile(file("keep.csv"), "keep");
+    writeFile(file("bad.csv"), "h\n1;a\n0;b\n");
+    struct {
+        QStringList args;
+        int exitCode;
+        const char *stderrHas;
+    } const cases[] = {
+        {{"convert", file("none.csv"), file("keep.csv")}, 1, "File does not exist."},
+        {{"convert", file("bad.csv"), file("keep.csv")}, 1, "Exception in method \"importFromXml\":Line 3: "},
+        {{"convert"}, 2, "usage: qnctl [options] convert [--old] IN.csv OUT.csv"},
+        {{"convert", "--new", "a", "b"}, 2, "usage:"},
+        {{"convert", "a", "b", "c"}, 2, "usage:"},
+        {{"read-items"}, 2, "usage:"},
+        {{"--port", "/dev/null", "write-items", "--yes", "x.csv"}, 2, "usage:"},
+    };
+    for (const auto &c : cases) {
+        const Outcome r = qnctl(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.stderrHas))) << r.err.toStdString();
+    }
+    EXPECT_EQ(readAll(file("keep.csv")), "keep") << "a failed convert leaves the output as it was";
+}
+
+TEST_F(QnctlItems, ReadWriteAndDeleteThroughTheRegister)
+{
+    Register reg({"--items", appData("new_utf8_exported.csv")});
+    ASSERT_FALSE(reg.path().isEmpty());
+
+    // read-items writes what the window's export writes.
+    Outcome r = qnctl({"--port", reg.path(), "read-items", file("read.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("read.csv")), readAll(appData("new_utf8_exported.csv")));
+
+    // delete-items needs a confirmation: not on a terminal that is --yes.
+    r = qnctl({"--port", reg.path(), "delete-items"});
+    EXPECT_EQ(r.exitCode, 2);
+    r = qnctl({"--port", reg.path(), "delete-items", "--yes"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "Items deleted.\n");
+    r = qnctl({"--port", reg.path(), "read-items", file("empty.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("empty.csv")).count('\n'), 1) << "an empty register gives a header-only file";
+
+    // write-items programs the rows; reading them back gives the same rows.
+    r = qnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "Data saved to the device.\n");
+    r = qnctl({"--port", reg.path(), "--quiet", "read-items", file("again.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Turnover and sold quantity are the register's own counters: writing
+    // does not send them, so they read back as 0.
+    QByteArray expected = readAll(appData("new_utf8_exported.csv"));
+    expected.replace("\"1000.12\";\"3.500\"", "\"0.00\";\"0.000\"");
+    EXPECT_EQ(readAll(file("again.csv")), expected);
+
+    // The old layout goes through the same way.
+    r = qnctl({"--port", reg.path(), "write-items", "--old", appData("old_1251.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
+{
+    Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=R,skip=1,times=1,code=-100002",
+                  "--fault", "cmd=107,sub=P,skip=1,times=1,code=-100002"});
+    ASSERT_FALSE(reg.path().isEmpty());
+    writeFile(file("keep.csv"), "keep");
+
+    Outcome r = qnctl({"--port", reg.path(), "read-items", file("keep.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("keep.csv")), "keep") << "a failed read leaves the output file untouched";
+
+    r = qnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Data saved")) << r.err.toStdString();
+
+    r = qnctl({"--port", file("no-such-port"), "read-items", file("keep.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("error ")) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("keep.csv")), "keep");
+}
