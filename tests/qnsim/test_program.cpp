@@ -128,7 +128,8 @@ TEST(SimProgram, ServesTheLineAndSavesOnTermination)
     const QString link = dir.filePath(QStringLiteral("ecr"));
     const QString saved = dir.filePath(QStringLiteral("saved.csv"));
     const QString logo = dir.filePath(QStringLiteral("logo.bmp"));
-    Child sim({"--items", kItems, "--save-items", saved, "--link", link, "--logo", logo, "--verbose"});
+    Child sim({"--items", kItems, "--save-items", saved, "--link", link, "--logo",
+               QStringLiteral(QN_TEST_DATA "/../../demo/logo.bmp"), "--save-logo", logo, "--verbose"});
     ASSERT_TRUE(sim.started());
     const QByteArray path = sim.readLine();
     ASSERT_TRUE(path.startsWith("/dev/pts/")) << path.constData();
@@ -144,7 +145,8 @@ TEST(SimProgram, ServesTheLineAndSavesOnTermination)
                           "aj\t")
                   .data,
               QByteArray("0\t"));
-    // A tiny logo upload: a 1 x 1 BMP header is enough for the register.
+    // The logo given at start is served; a tiny upload (a 1 x 1 BMP) replaces it.
+    EXPECT_EQ(pc.exchange(0x26, 121, "00000\t0\t").data, QByteArray("0\t5822\t"));
     QByteArray bmp(58, '\0');
     bmp[0] = 'B';
     bmp[1] = 'M';
@@ -245,6 +247,7 @@ TEST(SimProgram, CommandLineMistakesAndStartFailures)
         {{"--items", dir.filePath(QStringLiteral("missing.csv"))}, 1, "missing.csv"},
         {{"--items", bad}, 1, "line 3"},
         {{"--device", dir.filePath(QStringLiteral("no-tty"))}, 1, "no-tty"},
+        {{"--logo", dir.filePath(QStringLiteral("no-logo.bmp"))}, 1, "no-logo.bmp"},
         {{"--device", bad}, 1, "not a serial device"},
         {{"--device", "/dev/null", "--baud", "12345"}, 1, "baud"},
         {{"--link", dir.filePath(QStringLiteral("no/such/dir/ecr"))}, 1, "cannot link"},

@@ -66,7 +66,7 @@ bool TSimServer::start(QString *error)
         if (!fDevice.articles().loadCsv(fConfig.itemsFile, error))
             return false;
     }
-    if (!fConfig.logoFile.isEmpty() && QFile::exists(fConfig.logoFile)) {
+    if (!fConfig.logoFile.isEmpty()) {
         QFile f(fConfig.logoFile);
         if (!f.open(QIODevice::ReadOnly)) {
             if (error)
@@ -160,11 +160,11 @@ void TSimServer::log(const QString &line) const
 
 void TSimServer::storeLogoFile(const QByteArray &bmp)
 {
-    if (fConfig.logoFile.isEmpty())
+    if (fConfig.saveLogoFile.isEmpty())
         return;
-    QSaveFile f(fConfig.logoFile);
+    QSaveFile f(fConfig.saveLogoFile);
     if (!f.open(QIODevice::WriteOnly) || f.write(bmp) != bmp.size() || !f.commit())
-        log(QStringLiteral("cannot write the logo to %1: %2").arg(fConfig.logoFile, f.errorString()));
+        log(QStringLiteral("cannot write the logo to %1: %2").arg(fConfig.saveLogoFile, f.errorString()));
 }
 
 void TSimServer::onBytes(const QByteArray &bytes)

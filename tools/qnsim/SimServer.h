@@ -33,7 +33,8 @@ struct TSimConfig {
     quint16 tcpPort = 0;   // tcp: port on 127.0.0.1 (0 picks a free one)
     int baudEmulation = 0; // pace answers to this baud rate; 0 = as fast as possible
     QString itemsFile;     // articles loaded at start (export-layout CSV); empty: none
-    QString logoFile;      // stored logo: read at start when present, rewritten on every upload
+    QString logoFile;      // logo stored at start (must exist when given)
+    QString saveLogoFile;  // rewritten after every completed logo upload; empty: kept in memory only
     bool verbose = false;  // log every request
     QList<TSimFault> faults;
 };

@@ -72,17 +72,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption saveOpt(QStringLiteral("save-items"),
                                      QStringLiteral("Write the articles to FILE.csv (export layout) on exit."),
                                      QStringLiteral("FILE.csv"));
-    const QCommandLineOption logoOpt(QStringLiteral("logo"),
-                                     QStringLiteral("Stored logo file: read at start if present, rewritten on "
-                                                    "every completed upload."),
+    const QCommandLineOption logoOpt(QStringLiteral("logo"), QStringLiteral("Logo stored in the register at start."),
                                      QStringLiteral("FILE.bmp"));
+    const QCommandLineOption saveLogoOpt(QStringLiteral("save-logo"),
+                                         QStringLiteral("Write every logo uploaded to the register to FILE.bmp."),
+                                         QStringLiteral("FILE.bmp"));
     const QCommandLineOption faultOpt(QStringLiteral("fault"),
                                       QStringLiteral("Inject a fault (rule syntax above); repeatable."),
                                       QStringLiteral("RULE"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"),
                                         QStringLiteral("Log every request and its answer on stderr."));
-    p.addOptions(
-        {protocolOpt, linkOpt, deviceOpt, baudOpt, tcpOpt, emuOpt, itemsOpt, saveOpt, logoOpt, faultOpt, verboseOpt});
+    p.addOptions({protocolOpt, linkOpt, deviceOpt, baudOpt, tcpOpt, emuOpt, itemsOpt, saveOpt, logoOpt, saveLogoOpt,
+                  faultOpt, verboseOpt});
     if (!p.parse(app.arguments()))
         return usage(p.errorText());
     if (p.isSet(QStringLiteral("help")))
@@ -121,6 +122,7 @@ int main(int argc, char *argv[])
     if (!ok || cfg.baudEmulation < 0)
         return usage(QStringLiteral("--baud-emulation needs a number (0 = off)"));
     cfg.logoFile = p.value(logoOpt);
+    cfg.saveLogoFile = p.value(saveLogoOpt);
     cfg.verbose = p.isSet(verboseOpt);
     for (const QString &rule : p.values(faultOpt)) {
         QString error;
