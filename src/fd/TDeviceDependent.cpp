@@ -1,6 +1,7 @@
 #include "fd/TDeviceDependent.h"
 
 #include "fd/TFiscalDevice.h"
+#include "fd/commands/TCommandsItem.h"
 #include "fd/model/TPCR.h"
 #include "misc/TFDMisc.h"
 
@@ -213,9 +214,13 @@ bool TI90::getFromDevice()
 TDeviceDependent::TDeviceDependent(QObject *owner)
     : QObject(owner), fLowLevel(owner), fPCRs(std::make_unique<TPCR>(owner)), fI90(owner)
 {
+    fCustomCommands = new TCustomCommands(owner);
 }
 
-TDeviceDependent::~TDeviceDependent() = default;
+TDeviceDependent::~TDeviceDependent()
+{
+    delete fCustomCommands;
+}
 
 void TDeviceDependent::setPcrs(const TPCR &v)
 {
@@ -247,7 +252,7 @@ void TDeviceDependent::Assign(const TDeviceDependent &source)
     if (&source == this)
         return;
     fPCRs->Assign(*source.fPCRs);
-    // cmds: copied item by item once command descriptions exist.
+    fCustomCommands->Assign(*source.fCustomCommands);
     fTransportSupport.Assign(source.fTransportSupport);
     fSalesLimitations.Assign(source.fSalesLimitations);
     fLowLevel.Assign(source.fLowLevel);

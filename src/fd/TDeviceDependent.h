@@ -236,7 +236,7 @@ public:
     explicit TDeviceDependent(QObject *owner = nullptr);
     ~TDeviceDependent() override;
 
-    // Command descriptions; nullptr until the command description classes exist.
+    // Command descriptions; created with the description.
     TCustomCommands *cmds() const { return fCustomCommands; }
     TPCR &pcrs() { return *fPCRs; }
     const TPCR &pcrs() const { return *fPCRs; }

@@ -32,8 +32,6 @@ constexpr int kStatusBitError = -23;
 constexpr int kRequestTooLong = -10502; // upper limit of the input length
 constexpr int kNotInteger = -10521;
 constexpr int kMissingOutput = -10524;
-constexpr int kCommandNotFoundByName = -10526;
-constexpr int kCommandNotFoundByValues = -10527;
 constexpr int kMissingSoh = -33002;
 constexpr int kNoContainer = -33017;
 constexpr int kNoMisc = -33016;
@@ -797,49 +795,8 @@ bool TFiscalDevice::set_PacketFormat(TPacketFormat packetFormat)
     }
 }
 
-TCommandsItem *TFiscalDevice::find(const QString &)
-{
-    setCode(kCommandNotFoundByName);
-    return nullptr;
-}
-
-TCommandsItem *TFiscalDevice::findBy_HumanName_1(const QString &)
-{
-    setCode(kCommandNotFoundByName);
-    return nullptr;
-}
-
-TCommandsItem *TFiscalDevice::findBy_HumanName_2(const QString &)
-{
-    setCode(kCommandNotFoundByName);
-    return nullptr;
-}
-
-TCommandsItem *TFiscalDevice::findBy_HumanName_3(const QString &)
-{
-    setCode(kCommandNotFoundByName);
-    return nullptr;
-}
-
-TCommandsItem *TFiscalDevice::find(qint32, qint16, qint16)
-{
-    setCode(kCommandNotFoundByValues);
-    return nullptr;
-}
-
-bool TFiscalDevice::findAndExecute(const QString &command_Name)
-{
-    setCode(kGeneralError);
-    find(command_Name);
-    return false;
-}
-
-bool TFiscalDevice::findAndExecute(qint32 command_Value, qint16 command_Variant, qint16 command_Version)
-{
-    setCode(kGeneralError);
-    find(command_Value, command_Variant, command_Version);
-    return false;
-}
+// The lookups of described commands (find, findAndExecute) and their
+// registration are defined in fd/commands.
 
 void TFiscalDevice::clear_PCRs()
 {

@@ -8,6 +8,7 @@
 #include "errors/TErrContainer.h"
 #include "fd/FDCommon.h"
 #include "fd/TPacketCodec.h"
+#include "fd/commands/CommandTypes.h"
 #include "misc/TFDMisc.h"
 #include "transport/IConnectorOwner.h"
 
@@ -130,6 +131,77 @@ public:
     TCommandsItem *find(qint32 command_Value, qint16 command_Variant, qint16 command_Version);
     bool findAndExecute(const QString &command_Name);
     bool findAndExecute(qint32 command_Value, qint16 command_Variant, qint16 command_Version);
+
+    // Registration of command descriptions (dd.cmds); defined in fd/commands.
+    // add_DDCommand appends a new description; the others fill the given one.
+    bool add_DDCommand(qint32 tempCmd, quint16 tempVariant, quint16 tempVersion);
+    bool add_DDCommand(qint32 tempCmd, quint16 tempVariant, quint16 tempVersion, const QString &HumanName_2);
+    bool add_DDCommand(qint32 tempCmd, quint16 tempVariant, quint16 tempVersion, const QString &group_Name,
+                       const QString &HumanName_3, bool VisibleForExport);
+    bool add_DDCommand(qint32 tempCmd, const QString &group_Name, const QString &HumanName_3, bool VisibleForExport);
+    bool add_DDParam(TCommandsItem *targetCommand, TParamCase parameter_Type, const QString &parameter_Value,
+                     const QString &parameter_Name, TParameterType properties_ValueType,
+                     const QString &properties_LowLimitValue, const QString &properties_UpperLimitValue,
+                     quint16 properties_MinLengthValue, quint16 properties_MaxLengthValue,
+                     TCheckOptions properties_CheckOptions, TDelimiterPositionStyle delimiter_RelativePosition,
+                     TDelimiterType delimiter_DelimiterType, const QString &delimiter_Value, qint32 delimiter_Position,
+                     qint32 delimiter_Length, qint32 value_Length);
+    bool add_DDParam_R(TCommandsItem *targetCommand, TParamCase parameter_Type, const QString &parameter_Value,
+                       const QString &parameter_Name, TParameterType properties_ValueType,
+                       const QString &properties_LowLimitValue, const QString &properties_UpperLimitValue,
+                       quint16 properties_MinLengthValue, quint16 properties_MaxLengthValue,
+                       TCheckOptions properties_CheckOptions, TDelimiterPositionStyle delimiter_RelativePosition,
+                       TDelimiterType delimiter_DelimiterType, const QString &delimiter_Value, qint32 delimiter_Position,
+                       qint32 delimiter_Length, qint32 value_Length);
+    // As add_DDParam with the delimiter placed before the parameter.
+    bool add_DDP_FirstR(TCommandsItem *targetCommand, TParamCase parameter_Type, const QString &parameter_Value,
+                        const QString &parameter_Name, TParameterType properties_ValueType,
+                        const QString &properties_LowLimitValue, const QString &properties_UpperLimitValue,
+                        quint16 properties_MinLengthValue, quint16 properties_MaxLengthValue,
+                        TCheckOptions properties_CheckOptions, TDelimiterType delimiter_DelimiterType,
+                        const QString &delimiter_Value, qint32 delimiter_Position, qint32 delimiter_Length,
+                        qint32 value_Length);
+    bool add_DDP_NextR(TCommandsItem *targetCommand, TParamCase parameter_Type, const QString &parameter_Value,
+                       const QString &parameter_Name, TParameterType properties_ValueType,
+                       const QString &properties_LowLimitValue, const QString &properties_UpperLimitValue,
+                       quint16 properties_MinLengthValue, quint16 properties_MaxLengthValue,
+                       TCheckOptions properties_CheckOptions, TDelimiterType delimiter_DelimiterType,
+                       const QString &delimiter_Value, qint32 delimiter_Position, qint32 delimiter_Length,
+                       qint32 value_Length);
+    bool add_EnumValue(TCommandsItem *targetCommand, TParamCase parameter_Type, const QString &parameterName,
+                       const QString &enumValue);
+    bool add_ErrorCode(TCommandsItem *myCmd);
+    bool add_AdditionalDelimiter(TCommandsItem *myCmd, const QString &Value);
+    // The packet format's answer delimiter (TAB or ",") into delimitersList when missing.
+    bool add_DefaultDelimiters();
+    // Empties dd.cmds and resets the device-variable counters.
+    bool clear_DDCommands();
+
+    // Device variables (command 255): each registers one read (version 0) or
+    // write (version 1) as a command description, numbered by its own counter.
+    bool add_Read_255_ErrCode(const QString &variable_Name, qint32 index, TParameterType output_Type,
+                              const QString &output_LowLimit, const QString &output_UpperLimit,
+                              bool check_OutputForPresence);
+    bool add_Read_255_ErrStatus(const QString &variable_Name, qint32 index, TParameterType output_Type,
+                                const QString &output_LowLimit, const QString &output_UpperLimit,
+                                bool check_OutputForPresence);
+    bool add_Write_255(const QString &variable_Name, qint32 variable_Index, const QString &variable_Value,
+                       TParameterType variable_Type, const QString &low_LimitValue, const QString &upp_LimitValue,
+                       quint16 min_StringLength, quint16 max_StringLength, TCheckOptions check_ValueFor);
+    bool add_Write_255_ErrStatus(const QString &variable_Name, qint32 variable_Index, const QString &variable_Value,
+                                 TParameterType variable_Type, const QString &low_LimitValue,
+                                 const QString &upp_LimitValue, quint16 min_StringLength, quint16 max_StringLength,
+                                 TCheckOptions check_ValueFor);
+    bool add_Read_255_ErrCode_ex01(bool VisibleForExport, const QString &group_Name, const QString &variable_Name,
+                                   qint32 index, TParameterType output_Type, const QString &output_LowLimit,
+                                   const QString &output_UpperLimit);
+    bool add_Write_255_ErrCode_ex01(bool VisibleForExport, const QString &group_Name, const QString &variable_Name,
+                                    qint32 variable_Index, const QString &variable_Value, TParameterType variable_Type,
+                                    const QString &low_LimitValue, const QString &upp_LimitValue,
+                                    quint16 min_StringLength, quint16 max_StringLength, TCheckOptions check_ValueFor);
+    // Counters of the registered device-variable reads and writes.
+    qint16 index_Read255() const { return fIndex_Read255; }
+    qint16 index_Write255() const { return fIndex_Write255; }
 
     // Parameter code registry (dd.pcrs).
     void clear_PCRs();
