@@ -435,20 +435,13 @@ bool TFiscalDevice::sendAttempt(int attempt, quint16 command)
 {
     TFDConnector *c = activeConnector();
     TSniffer *s = activeSniffer();
-    const bool logging = s && s->Active();
-    if (logging && c && c->Active()) {
+    const bool logging = s && s->Active() && c && c->Active();
+    if (logging) {
         s->values.cRepeatIndex.toDeviceValue = QString::number(attempt);
         s->values.cCommand.toDeviceValue = QString::number(command);
         s->values.cDateTime.toDeviceValue = timeStamp();
         s->values.cText.toDeviceValue = qn::cp::decode(fAnsiTextInput, int(fDD->CodePage()));
-        s->calculate_Headers(TDataDirection::toDevice);
-        if (s->calc_FullRows()) {
-            s->calculate_FullRows(TDataDirection::toDevice);
-            if (s->saveToFile_isOn()) {
-                s->logThis(s->full.text_ToDeviceRow, true);
-                s->logThis(s->full.hex_ToDeviceRow, true);
-            }
-        }
+        s->values.cHEX.toDeviceValue.clear(); // the connector records the bytes it writes
     }
     bool sent = false;
     if (!c) {
@@ -464,6 +457,18 @@ bool TFiscalDevice::sendAttempt(int attempt, quint16 command)
         }
     }
     if (logging) {
+        // The request's rows are logged once the connector has recorded the
+        // written bytes, so that the hex row shows them.
+        s->calculate_Headers(TDataDirection::toDevice);
+        if (s->calc_FullRows()) {
+            s->calculate_FullRows(TDataDirection::toDevice);
+            if (s->saveToFile_isOn()) {
+                s->logThis(s->full.text_ToDeviceRow, true);
+                s->logThis(s->full.hex_ToDeviceRow, true);
+            }
+        }
+    }
+    if (s && s->Active()) {
         if (sent)
             s->setColorsFromMyColors();
         else
