@@ -368,3 +368,14 @@ TEST(SimLine, ItemsFileIsLoadedAtStart)
     EXPECT_FALSE(missing.start(&error));
     EXPECT_TRUE(error.contains(QLatin1String("none.csv"))) << error.toStdString();
 }
+
+TEST_F(LineTest, OwnAnswerEchoedBackIsIgnored)
+{
+    pc->send(qnsimtest::request(0x20, 74, ""));
+    const QByteArray answer = pc->readAnswer();
+    ASSERT_TRUE(qnsimtest::parseAnswer(answer).ok);
+    pc->send(answer); // as a port with echo on would
+    EXPECT_TRUE(pc->readAnswer(300).isEmpty());
+    EXPECT_EQ(sim.requestCount(), 1);
+    EXPECT_TRUE(ask(74, "").ok);
+}

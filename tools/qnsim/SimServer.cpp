@@ -184,9 +184,18 @@ void TSimServer::onBytes(const QByteArray &bytes)
                 log(QStringLiteral("bad packet (%1), answered NAK").arg(fParser.lastError()));
             enqueue(QByteArray(1, ctl::NAK), fClock.elapsed(), false);
             break;
-        case TSimRequestParser::Event::Request:
-            handle(fParser.request());
+        case TSimRequestParser::Event::Request: {
+            // A PC port left with echo on sends our own answer back, and an
+            // answer frames like a request: ignore it rather than ping-pong.
+            const TSimRequest &r = fParser.request();
+            if (!fLastPacket.isEmpty() && buildRequest(fConfig.protocol, r.seq, r.command, r.data) == fLastPacket) {
+                if (fVerbose.load())
+                    log(QStringLiteral("own answer echoed back, ignored"));
+                break;
+            }
+            handle(r);
             break;
+        }
         }
     }
 }
@@ -247,6 +256,8 @@ void TSimServer::handle(const TSimRequest &request)
     // Sending happens outside the lock (a drop reopens the line and takes it again).
     for (int i = 0; i < faults.synCount; ++i)
         enqueue(QByteArray(1, ctl::SYN), now + faults.delayMs * (i + 1) / (faults.synCount + 1), false);
+    if (packet.size() > 1)
+        fLastPacket = packet;
     if (faults.drop && !packet.isEmpty())
         enqueue(packet.left(qMax(1, int(packet.size()) / 2)), due, true);
     else if (!packet.isEmpty())
@@ -321,6 +332,7 @@ qint64 TSimServer::nextDueMs() const
 void TSimServer::dropLine()
 {
     fDropAt = -1;
+    fLastPacket.clear();
     fParser.reset();
     fLast.valid = false;
     QString why;

@@ -120,6 +120,7 @@ private:
         TSimRequest request;
         TSimAnswer answer;
     } fLast;
+    QByteArray fLastPacket; // the last answer packet sent, to spot it echoed back
 
     std::atomic<bool> fStop{false};
     std::atomic<bool> fVerbose{false};
