@@ -4,6 +4,7 @@
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
 #include "fd/TDeviceDependent.h"
+#include "fd/TDeviceSetup.h"
 #include "fd/TFiscalDevice.h"
 #include "misc/TFDMisc.h"
 #include "qnsim/QnSim.h"
@@ -43,11 +44,7 @@ protected:
         QString why;
         ASSERT_TRUE(sim.start(&why)) << why.toStdString();
         sim.setLogSink([](const QString &) {});
-        device.setErrContainer(&errors);
-        device.setMisc(&misc);
-        device.dd()->LowLevel().setProtocolType(TPacketFormat::protocol_Type2);
-        device.dd()->setCodePage(1251);
-        device.set_PacketFormat(TPacketFormat::protocol_Type2);
+        fdsetup::applyDesignSettings(device, &errors, &misc);
         device.RS232()->init_TimeoutValues(200, 0, 200, 200, 1000);
         device.RS232()->setPortPath(sim.slavePath());
         try {

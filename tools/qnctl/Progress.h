@@ -18,6 +18,7 @@ public:
     Progress(const QString &label, bool enabled, FILE *out = stderr);
     ~Progress() override; // ends the bar's line
 
+    void setLabel(const QString &label) { fLabel = label; }
     void setMaximum(qint64 maximum) override;
     void setPosition(qint64 position) override;
     // Ends the bar's line (before printing a message under it).

@@ -177,6 +177,7 @@ int runReadItems(Context &ctx, const QStringList &args)
     const TOperationResult r = run.ops.readItemsFromEcr();
     if (!r.ok())
         return run.exitCode(r); // the output file is left as it was
+    run.progress.setLabel(QStringLiteral("rows"));
     return run.exitCode(run.ops.CreateCSV(pos[0]));
 }
 
@@ -185,7 +186,7 @@ int runWriteItems(Context &ctx, const QStringList &args)
     QStringList pos, flags;
     if (!takeArgs(args, {QStringLiteral("--old")}, 1, pos, flags))
         return qnctl::usageError(ctx, QStringLiteral("write-items"), QStringLiteral("expected one input file"));
-    TItemsRun run(ctx, QStringLiteral("items"));
+    TItemsRun run(ctx, QStringLiteral("lines"));
     const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
     {
         TInterruptGuard guard(&run.ops);
@@ -193,6 +194,7 @@ int runWriteItems(Context &ctx, const QStringList &args)
         if (!imported.ok())
             return run.exitCode(imported);
     }
+    run.progress.setLabel(QStringLiteral("items"));
     qnctl::DeviceConnection conn;
     if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
         return rc;
@@ -230,6 +232,7 @@ int runConvert(Context &ctx, const QStringList &args)
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
     if (!imported.ok())
         return run.exitCode(imported);
+    run.progress.setLabel(QStringLiteral("rows"));
     return run.exitCode(run.ops.CreateCSV(pos[1]));
 }
 

@@ -1,0 +1,193 @@
+// Article benchmarks: import and export of 24,000 rows, the memory of a
+// 24,000-row table, and reading 2,000 articles from the virtual register paced
+// at 115200 baud compared with the wire time of those exchanges.
+//
+//   bench_articles [--rows N] [--articles N] [--baud N]
+#include "app/TArticleOperations.h"
+#include "app/TFiscalDeviceLink.h"
+#include "errors/TErrContainer.h"
+#include "fd/TDeviceSetup.h"
+#include "fd/TFiscalDevice.h"
+#include "misc/TFDMisc.h"
+#include "qnsim/QnSim.h"
+#include "transport/TRS232Connector.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Resident memory of the process in bytes (Linux), 0 when unknown.
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
+}
+
+// A plausible article: Serbian name of 20-30 characters, barcodes, all numbers set.
+TArticle sampleArticle(int i)
+{
+    static const QString names[] = {QStringLiteral("Šargarepa sveža"), QStringLiteral("Čokolada za kuvanje"),
+                                    QStringLiteral("Ђевреци са сусамом"), QStringLiteral("Žitarice Ćao"),
+                                    QStringLiteral("Đumbir mleveni")};
+    TArticle a;
+    a.PLU = 1 + i % 24000;
+    a.Name = names[i % 5] + QStringLiteral(" %1").arg(i);
+    a.VAT = i % 3 ? QStringLiteral("А") : QStringLiteral("Ђ");
+    a.Stock = 1 + i % 99;
+    a.PriceType = i % 2;
+    a.Price = 10000 + 37 * i;
+    a.SingleSale = i % 7 == 0;
+    a.Turnover = 1234567 + i;
+    a.StockQty = 250000 + i;
+    a.SoldQty = 15000 + i;
+    a.Barcode[0] = QStringLiteral("86%1").arg(i, 11, 10, QLatin1Char('0'));
+    a.Barcode[1] = QString::number(i);
+    return a;
+}
+
+void benchFiles(int rows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.csv"));
+    TArticleTable table;
+    TArticleOperations ops(&table);
+
+    const qint64 before = residentBytes();
+    table.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        table.append(sampleArticle(i));
+    const qint64 tableBytes = residentBytes() - before;
+
+    QElapsedTimer t;
+    t.start();
+    const TOperationResult exported = ops.CreateCSV(path);
+    const double exportMs = t.nsecsElapsed() / 1e6;
+    const qint64 fileBytes = QFileInfo(path).size();
+
+    TArticleTable back;
+    TArticleOperations importer(&back);
+    t.restart();
+    const TOperationResult imported = importer.importFromCsvNew(path);
+    const double importMs = t.nsecsElapsed() / 1e6;
+    const bool same = imported.ok() && back.count() == rows;
+
+    std::printf("export %d rows: %.1f ms (%s, %.1f MB file)\n", rows, exportMs, exported.ok() ? "ok" : "FAILED",
+                fileBytes / 1e6);
+    std::printf("import %d rows: %.1f ms (%s)\n", rows, importMs, same ? "ok" : "FAILED");
+    std::printf("memory of %d rows: %.1f MB resident (%.0f bytes a row)\n", rows, tableBytes / 1048576.0,
+                double(tableBytes) / rows);
+}
+
+// Reads `articles` articles from the virtual register; pace: the register's
+// answer pacing in baud (0: as fast as the pseudo-terminal goes). Returns
+// the milliseconds the read took (-1 on failure).
+double benchRead(int articles, int baud, int pace)
+{
+    qnsim::TSimConfig config;
+    config.baudEmulation = pace;
+    qnsim::QnSim sim(config);
+    sim.setLogSink([](const QString &) {});
+    QString why;
+    if (!sim.start(&why)) {
+        std::printf("read: qnsim did not start: %s\n", qPrintable(why));
+        return -1;
+    }
+    QList<qnsim::TSimArticle> items;
+    for (int i = 1; i <= articles; ++i) {
+        qnsim::TSimArticle a;
+        a.plu = i;
+        a.setNameText(sampleArticle(i).Name);
+        a.price = 100 + i;
+        a.barcode[0] = QByteArray::number(8600000000000LL + i);
+        items << a;
+    }
+    sim.setArticles(items);
+
+    TErrContainer errors;
+    TFDMisc misc;
+    TFiscalDevice device;
+    fdsetup::applyDesignSettings(device, &errors, &misc);
+    device.RS232()->setPortPath(sim.slavePath());
+    device.RS232()->setBaudRate(baud);
+    try {
+        device.RS232()->openConnection();
+    } catch (...) {
+    }
+    if (!device.RS232()->Active()) {
+        std::printf("read: cannot open %s: %s\n", qPrintable(sim.slavePath()), qPrintable(errors.LastErrorMessage()));
+        return -1;
+    }
+    TFiscalDeviceLink link(&device);
+    TArticleTable table;
+    TArticleOperations ops(&table);
+    ops.setDevice(&link);
+    ops.setErrContainer(&errors);
+    // The status command before the first command is part of connecting.
+    link.customCommand(74, QString());
+    const int skip = sim.requestCount();
+
+    QElapsedTimer t;
+    t.start();
+    const TOperationResult r = ops.readItemsFromEcr();
+    const double ms = t.nsecsElapsed() / 1e6;
+
+    // Wire bytes of the packets (format 2): a request is SOH, 4 length
+    // nibbles, SEQ, 4 command nibbles, data, ENQ, 4 checksum nibbles, ETX;
+    // an answer adds EOT and 8 status bytes.
+    qint64 requestBytes = 0, answerBytes = 0;
+    int exchanges = 0;
+    for (const auto &rec : sim.requests()) {
+        if (rec.index <= skip)
+            continue;
+        ++exchanges;
+        requestBytes += 16 + rec.data.size();
+        answerBytes += 25 + rec.answer.size();
+    }
+    const bool ok = r.ok() && table.count() == articles;
+    if (pace <= 0) {
+        std::printf("read %d articles, register not paced: %.0f ms, %d exchanges, %.3f ms an exchange (%s)\n", articles,
+                    ms, exchanges, ms / qMax(exchanges, 1), ok ? "ok" : "FAILED");
+        return ok ? ms : -1;
+    }
+    const double byteMs = 10000.0 / pace; // 10 bits a byte
+    const double answerWire = answerBytes * byteMs;
+    const double bothWire = (requestBytes + answerBytes) * byteMs;
+    std::printf("read %d articles, register paced at %d baud: %.0f ms, %d exchanges (%s)\n", articles, pace, ms,
+                exchanges, ok ? "ok" : "FAILED");
+    std::printf("  wire time of the answers (the paced direction): %.0f ms -> measured %+.1f%%\n", answerWire,
+                100.0 * (ms / answerWire - 1));
+    std::printf("  wire time of requests and answers:              %.0f ms -> measured %+.1f%%\n", bothWire,
+                100.0 * (ms / bothWire - 1));
+    return ok ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int rows = 24000, articles = 2000, baud = 115200;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--rows"))
+            rows = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--articles"))
+            articles = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--baud"))
+            baud = args[i + 1].toInt();
+    }
+    benchFiles(rows);
+    // First without pacing: what the engine, the pseudo-terminal and the
+    // virtual register take on their own; then paced like a real line.
+    benchRead(articles, baud, 0);
+    benchRead(articles, baud, baud);
+    return 0;
+}
