@@ -18,14 +18,15 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The virtual register with its stored logo in a file of the test's folder.
+// The virtual register; its stored logo is read from the file at start and
+// every completed upload is written back to it.
 struct Register {
     QProcess process;
     QString port;
     explicit Register(const QString &logoFile)
     {
         process.setProgram(QStringLiteral(QN_QNSIM_PATH));
-        process.setArguments({QStringLiteral("--logo"), logoFile});
+        process.setArguments({QStringLiteral("--logo"), logoFile, QStringLiteral("--save-logo"), logoFile});
         process.start();
         if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
             port = QString::fromLocal8Bit(process.readLine()).trimmed();
@@ -65,12 +66,20 @@ Outcome qnctl(const QString &workDir, const QStringList &args)
 class QnctlLogo : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QString stored; // the register's logo file
+    QString stored;     // the register's logo file
+    QByteArray initial; // what it holds at start: a small black square
     std::unique_ptr<Register> reg;
 
     void SetUp() override
     {
         stored = dir.filePath(QStringLiteral("register-logo.bmp"));
+        QImage square(8, 8, QImage::Format_RGB32);
+        square.fill(Qt::black);
+        initial = logo::monoBitmap(square);
+        QFile f(stored);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(initial);
+        f.close();
         reg = std::make_unique<Register>(stored);
         ASSERT_FALSE(reg->port.isEmpty());
     }
@@ -119,7 +128,7 @@ TEST_F(QnctlLogo, TooLargePictureIsNotSent)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: %1 x %2").arg(w).arg(h))) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Wrong size."))) << r.err.toStdString();
-        EXPECT_FALSE(QFile::exists(stored));
+        EXPECT_EQ(readAll(stored), initial);
     }
 }
 
@@ -130,7 +139,7 @@ TEST_F(QnctlLogo, RegisterRefusingTheFileFails)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("error -1: "))) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Logo loaded.")));
-    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_EQ(readAll(stored), initial);
 }
 
 TEST_F(QnctlLogo, LoadFailures)
@@ -153,7 +162,7 @@ TEST_F(QnctlLogo, LoadFailures)
         EXPECT_EQ(r.exitCode, 1) << c.file.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_EQ(readAll(stored), initial);
 }
 
 TEST_F(QnctlLogo, DeleteSendsTheWhiteLogoWrittenUnderSettings)
@@ -165,6 +174,19 @@ TEST_F(QnctlLogo, DeleteSendsTheWhiteLogoWrittenUnderSettings)
     EXPECT_EQ(white.size(), 5822);
     EXPECT_EQ(white, logo::whiteLogo());
     EXPECT_EQ(readAll(stored), white);
+}
+
+TEST_F(QnctlLogo, DeleteWithoutASettingsFolderSendsNothing)
+{
+    QFile blocker(dir.filePath(QStringLiteral("Settings")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Outcome r = run({QStringLiteral("delete-logo")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("Cannot create folder \"\\Settings\", create it manually in the exe folder.")))
+        << r.err.toStdString();
+    EXPECT_EQ(readAll(stored), initial);
 }
 
 TEST_F(QnctlLogo, SaveWritesWhatTheRegisterHolds)
