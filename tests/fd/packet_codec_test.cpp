@@ -74,7 +74,8 @@ TEST(PacketCodec, RequestCarriesDataAndOnlyTheLowCommandByteInType1)
     EXPECT_EQ(t2[5], 0x55);
     EXPECT_EQ(Bytes(t2.begin() + 6, t2.begin() + 10), (Bytes{'1', '2', '3', '4'}));
     EXPECT_EQ(Bytes(t2.begin() + 10, t2.begin() + 14), data);
-    EXPECT_EQ(getNibbles(t2.data() + 15), '0' + '0' + '2' + '>' + 0x55 + '1' + '2' + '3' + '4' + 'R' + 9 + '1' + 9 + 0x05);
+    EXPECT_EQ(getNibbles(t2.data() + 15),
+              '0' + '0' + '2' + '>' + 0x55 + '1' + '2' + '3' + '4' + 'R' + 9 + '1' + 9 + 0x05);
 
     const Bytes t1 = build(T1, 0x20, 0x1234, data);
     ASSERT_EQ(t1.size(), 10u + data.size());
