@@ -23,6 +23,8 @@ public:
 
     explicit TArticleGrid(QWidget *parent = nullptr);
 
+    using QTableView::edit;
+
     void setArticleModel(TArticleModel *model);
     TArticleModel *articleModel() const { return fModel; }
     // Where the delete confirmation is asked.
@@ -77,8 +79,7 @@ class TArticleCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The editor of the cell being edited; nullptr when none is open.
     QWidget *openEditor() const { return fEditor; }
 

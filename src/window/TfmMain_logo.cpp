@@ -88,7 +88,8 @@ void TfmMain::btnDelLogoClick()
     enterBusy();
     try {
         if (!QDir().mkpath(QLatin1String(kSettingsFolder))) {
-            fMisc->show_MyInfo(QStringLiteral("Cannot create folder \"\\Settings\", create it manually in the exe folder."));
+            fMisc->show_MyInfo(
+                QStringLiteral("Cannot create folder \"\\Settings\", create it manually in the exe folder."));
         } else {
             logo::saveWhiteLogo(QLatin1String(kWhiteLogoFile));
             sendLogo(QLatin1String(kWhiteLogoFile), "Logo deleted.");

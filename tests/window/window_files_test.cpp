@@ -1,0 +1,265 @@
+// The file buttons (import of both layouts, export) and the Logo page.
+#include "WindowTestSupport.h"
+#include "app/TArticleTable.h"
+#include "qnsim/QnSim.h"
+#include "transport/TComPortsUsage.h"
+#include "window/TfmMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using F = TArticleField;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FileButtons : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        ASSERT_TRUE(dir.isValid());
+        window.setDialogs(&dialogs);
+        window.setFileChooser(&files);
+        window.setVirtualRegisterLink(QString());
+        window.show();
+    }
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    ScriptedFiles files;
+    TfmMain window;
+};
+
+TEST_F(FileButtons, ImportOldLayout)
+{
+    QStringEncoder to1251("windows-1251");
+    const QByteArray bytes = to1251(QStringLiteral("PLU;Name;Price;PT;B1;B2;x;VAT\r\n"
+                                                   "12;\"Hleb\";1 234,50;0;123;;x;4\r\n"
+                                                   "13;Млеко;5;1;;;;\r\n"));
+    writeFile(path("old.csv"), bytes);
+    files.will(IFileChooser::OpenCsv, path("old.csv"));
+    window.button("btnImport")->click();
+
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    ASSERT_EQ(window.fdmt_Articles()->count(), 2);
+    const TArticle &a = window.fdmt_Articles()->at(0);
+    EXPECT_EQ(a.PLU, 12);
+    EXPECT_EQ(a.Name, "Hleb");
+    EXPECT_EQ(a.Price, TDecimal4(12345000));
+    EXPECT_EQ(a.Barcode[0], "123");
+    EXPECT_EQ(a.VAT, QString(QChar(0x0402)));
+    EXPECT_EQ(window.fdmt_Articles()->at(1).Name, "Млеко");
+    EXPECT_EQ(window.fdmt_Articles()->at(1).VAT, QString(QChar(0x0410)));
+    // Idle again with rows: Clear and Export usable.
+    EXPECT_TRUE(window.button("btnClear")->isEnabled());
+    EXPECT_TRUE(window.button("btnSaveToFile")->isEnabled());
+    EXPECT_FALSE(window.button("btnSaveECR")->isEnabled()); // not connected
+    EXPECT_FALSE(window.button("btnReadECR")->isEnabled());
+}
+
+TEST_F(FileButtons, ExportThenImportNewLayoutGivesTheSameRows)
+{
+    TArticle a;
+    a.setFieldText(F::PLU, "3");
+    a.setFieldText(F::Name, "Šećer; \"kristal\"");
+    a.setFieldText(F::Price, "99.5");
+    a.setFieldText(F::StockQty, "2.125");
+    a.SingleSale = true;
+    a.Barcode[1] = "8600000000017";
+    window.fdmt_Articles()->append(a);
+
+    files.will(IFileChooser::SaveCsv, path("out.csv"));
+    window.button("btnSaveToFile")->click();
+    ASSERT_EQ(dialogs.shown, QStringList({"info: Successful export to: \r\n" + path("out.csv")}));
+    const QByteArray bytes = readFile(path("out.csv"));
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"PLU\";\"Name\";\"VAT\";\"Stock group\";"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+    // The name's ";" shifts the columns on the way back, as the layout has it:
+    // export the same row with a plain name for the round trip.
+    window.btnClearClick();
+    a.setFieldText(F::Name, "Šećer \"kristal\"");
+    window.fdmt_Articles()->append(a);
+    dialogs.shown.clear();
+    files.will(IFileChooser::SaveCsv, path("out2.csv"));
+    window.button("btnSaveToFile")->click();
+    window.btnClearClick();
+    files.will(IFileChooser::OpenCsv, path("out2.csv"));
+    window.button("btnImportNew")->click();
+    ASSERT_EQ(window.fdmt_Articles()->count(), 1);
+    TArticle expected = a;
+    expected.Turnover = 0; // an empty turnover comes back as 0
+    EXPECT_EQ(window.fdmt_Articles()->at(0), expected);
+}
+
+TEST_F(FileButtons, FileDialogAnswers)
+{
+    struct Case {
+        const char *what;
+        const char *button;
+        IFileChooser::TKind kind;
+        QString answer; // empty: cancelled
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"cancelled import", "btnImport", IFileChooser::OpenCsv, QString(), {}},
+        {"missing file", "btnImportNew", IFileChooser::OpenCsv, path("none.csv"), {"alert: File does not exist."}},
+        {"cancelled export", "btnSaveToFile", IFileChooser::SaveCsv, QString(), {}},
+        {"initial name kept", "btnSaveToFile", IFileChooser::SaveCsv, path(".csv"), {"info: Wrong file name"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        files.asked.clear();
+        if (!c.answer.isEmpty())
+            files.will(c.kind, c.answer);
+        window.button(c.button)->click();
+        EXPECT_EQ(files.asked, QList<int>({c.kind}));
+        EXPECT_EQ(dialogs.shown, c.shown);
+        EXPECT_FALSE(window.Working());
+        EXPECT_TRUE(window.button("btnImport")->isEnabled());
+        EXPECT_TRUE(window.button(c.button)->isEnabled());
+    }
+    EXPECT_FALSE(QFile::exists(path(".csv")));
+}
+
+TEST(FileDialogSettings, ExtensionsInitialNamesAndFilters)
+{
+    struct Case {
+        IFileChooser::TKind kind;
+        const char *extension, *initial, *filter;
+        bool save;
+    };
+    const Case cases[] = {
+        {IFileChooser::OpenCsv, "csv", ".csv", "csv (*.csv)", false},
+        {IFileChooser::SaveCsv, "csv", ".csv", "csv (*.csv)", true},
+        {IFileChooser::OpenBmp, "bmp", ".bmp", "bmp (*.bmp)", false},
+    };
+    for (const Case &c : cases) {
+        const TFileDialogSettings &s = fileDialogSettings(c.kind);
+        EXPECT_STREQ(s.defaultExtension, c.extension);
+        EXPECT_STREQ(s.initialFileName, c.initial);
+        EXPECT_STREQ(s.filter, c.filter);
+        EXPECT_EQ(s.save, c.save);
+    }
+}
+
+// --- Logo page against the virtual register -------------------------------------
+
+class LogoPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        ASSERT_TRUE(dir.isValid());
+        oldCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path()); // ./Settings lives in the current folder
+        QString why;
+        ASSERT_TRUE(sim.start(&why)) << why.toStdString();
+        sim.setLogSink([](const QString &) {});
+        window.setDialogs(&dialogs);
+        window.setFileChooser(&files);
+        window.setVirtualRegisterLink(sim.slavePath());
+        window.show();
+        window.btnConnectClick();
+        ASSERT_TRUE(window.Connected()) << dialogs.shown.join('\n').toStdString();
+    }
+    void TearDown() override
+    {
+        TComPortsUsage::removeVirtualPort(sim.slavePath());
+        QDir::setCurrent(oldCurrent);
+    }
+    QString bitmap(int w, int h)
+    {
+        QImage img(w, h, QImage::Format_Mono);
+        img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        img.fill(1);
+        for (int x = 0; x < w; x += 3)
+            img.setPixel(x, x % h, 0);
+        const QString file = dir.filePath(QStringLiteral("logo%1x%2.bmp").arg(w).arg(h));
+        EXPECT_TRUE(img.save(file, "BMP"));
+        return file;
+    }
+    int logoCommands() const
+    {
+        int n = 0;
+        for (const auto &r : sim.requests())
+            n += r.command == 202;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString oldCurrent;
+    qnsim::QnSim sim;
+    RecordingDialogs dialogs;
+    ScriptedFiles files;
+    TfmMain window;
+};
+
+TEST_F(LogoPage, TooLargeAPictureIsNotSent)
+{
+    files.will(IFileChooser::OpenBmp, bitmap(385, 120));
+    window.button("btnLoadLogo")->click();
+    EXPECT_EQ(window.lbImgSize()->text(), "385 x 120");
+    EXPECT_EQ(dialogs.shown, QStringList({"info: Wrong size."}));
+    EXPECT_EQ(logoCommands(), 0);
+    EXPECT_TRUE(window.button("btnLoadLogo")->isEnabled());
+    EXPECT_FALSE(window.Working());
+}
+
+TEST_F(LogoPage, FittingPictureIsLoaded)
+{
+    const QString file = bitmap(384, 96);
+    files.will(IFileChooser::OpenBmp, file);
+    window.button("btnLoadLogo")->click();
+    EXPECT_EQ(window.lbImgSize()->text(), "384 x 96");
+    EXPECT_EQ(dialogs.shown, QStringList({"info: Logo loaded."}));
+    EXPECT_GT(logoCommands(), 0);
+    EXPECT_FALSE(sim.logo().isEmpty());
+    EXPECT_FALSE(window.logoPreview()->pixmap().isNull());
+    EXPECT_TRUE(window.button("btnLoadLogo")->isEnabled());
+}
+
+TEST_F(LogoPage, NotABitmap)
+{
+    writeFile(dir.filePath("text.bmp"), "hello");
+    files.will(IFileChooser::OpenBmp, dir.filePath("text.bmp"));
+    window.button("btnLoadLogo")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith("alert: Exception in method \"btnLoadLogoClick\":"))
+        << dialogs.shown[0].toStdString();
+    EXPECT_EQ(logoCommands(), 0);
+}
+
+TEST_F(LogoPage, DeleteLogoWritesTheWhiteFileInANewSettingsFolder)
+{
+    ASSERT_FALSE(QDir(dir.filePath("Settings")).exists());
+    window.button("btnDelLogo")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({"info: Logo deleted."}));
+    const QByteArray white = readFile(dir.filePath("Settings/white.bmp"));
+    EXPECT_EQ(white.size(), 5822);
+    EXPECT_EQ(sim.logo(), white);
+    EXPECT_TRUE(window.button("btnDelLogo")->isEnabled());
+}
+
+} // namespace
