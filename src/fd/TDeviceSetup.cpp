@@ -2,6 +2,7 @@
 
 #include "fd/TDeviceDependent.h"
 #include "fd/TFiscalDevice.h"
+#include "fd/model/TSRB_VR_71QN.h"
 #include "transport/TTCPIPConnector.h"
 
 namespace fdsetup {
@@ -39,6 +40,13 @@ void applyDesignSettings(TFiscalDevice &device, TErrContainer *errors, TFDMisc *
     // Answers split at TAB from the first command on.
     device.delimitersList().clear();
     device.delimitersList().append(QStringLiteral("\t"));
+
+    // Then the model component configures the device as a VR-71QN; its values win where
+    // they differ. It lives as a child of the device; applying the design again reuses it.
+    auto *model = device.findChild<TSRB_VR_71QN *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!model)
+        model = new TSRB_VR_71QN(&device);
+    model->setFCore(&device);
 }
 
 } // namespace fdsetup

@@ -13,7 +13,9 @@ namespace fdsetup {
 // model name "VR-71QN", the VR-71QN description values (no TCP/IP support,
 // sales limits, packet format protocol_Type2 with TAB as answer delimiter,
 // identification parameter "#", code page 1251, custom code page code 26,
-// electronic cash register, Serbia). Everything else keeps its default.
+// electronic cash register, Serbia). Everything else keeps its default. Then the
+// VR-71QN model component (a child of the device, found with findChild) runs
+// init_fCore: status bit texts, parameter codes and OPOS properties.
 void applyDesignSettings(TFiscalDevice &device, TErrContainer *errors, TFDMisc *misc);
 
 } // namespace fdsetup

@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "errors/TErrContainer.h"
+#include "fd/TDeviceSetup.h"
 #include "fd/TFiscalDevice.h"
 #include "fd/model/DeviceDescription.h"
 #include "fd/model/TSRB_VR_71QN.h"
@@ -17,10 +18,13 @@ int runDescribe(qnctl::Context &ctx, const QStringList &args)
         if (!known.contains(a))
             return qnctl::usageError(ctx, QStringLiteral("describe"), QStringLiteral("unknown section %1").arg(a));
 
+    // The device as every program sets it up: the design-time values, then the model.
+    TErrContainer errors;
+    TFDMisc misc;
     TFiscalDevice device;
-    TSRB_VR_71QN model;
-    model.setFCore(&device);
-    if (!model.init_fCore())
+    fdsetup::applyDesignSettings(device, &errors, &misc);
+    auto *model = device.findChild<TSRB_VR_71QN *>();
+    if (!model || model->fCore() != &device || !model->init_fCore())
         return qnctl::reportError(ctx, -1, QStringLiteral("the device description could not be set up"));
     devicedescription::writeDescription(ctx.out, device, args);
     return qnctl::ExitOk;
