@@ -390,3 +390,25 @@ TEST(DeviceExchange, EventsFollowTheSniffer)
     ASSERT_EQ(fired.size(), 4);
     EXPECT_EQ(fired[2].id, fired[0].id + 1) << "one identifier per command";
 }
+
+TEST(DeviceExchange, CustomCodePage16TransliteratesBothWays)
+{
+    QByteArray seen;
+    ScriptedRegister reg([&](const Request &r, int) {
+        seen = r.data();
+        return answer2(r.seq(), r.cmd(), QByteArray("0\t\xE0\xE1\xB8\t")); // а б ё in 1251
+    });
+    Rig rig;
+    ASSERT_TRUE(rig.open(reg.slavePath()));
+    rig.device.dd()->setCountry(TSCountries::Georgia); // 1251 with custom code page 16
+    QString out;
+    // Georgian letters map onto the Cyrillic small letters; bracketed symbols are expanded.
+    ASSERT_TRUE(rig.device.customCommand(107, QString::fromUtf8("\u10D0\u10D1\u10F0[TAB]x\u10EF\t"), out));
+    EXPECT_EQ(seen, QByteArray("\xE0\xE1\xB8\tx\xFF\t"));
+    EXPECT_EQ(rig.device.answerFieldsList().value(1), QString::fromUtf8("\u10D0\u10D1\u10F0"));
+
+    rig.device.dd()->setCustomCodePageCode(26); // another custom code: plain code page conversion
+    ASSERT_TRUE(rig.device.customCommand(107, QString::fromUtf8("\u0430[TAB]"), out));
+    EXPECT_EQ(seen, QByteArray("\xE0[TAB]"));
+    EXPECT_EQ(rig.device.answerFieldsList().value(1), QString::fromUtf8("абё"));
+}

@@ -3,6 +3,7 @@
 #include "fd_test_helpers.h"
 
 #include "qnsim/QnSim.h"
+#include "transport/TTCPIPConnector.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,33 @@ TEST(Identification, NeedsTheDeviceAsOwner)
     TI90 loose;
     loose.setGetAfterConnect(true);
     EXPECT_FALSE(loose.getFromDevice());
+}
+
+TEST(Identification, WorksOverTcpToo)
+{
+    qnsim::TSimConfig config;
+    config.line = qnsim::TSimConfig::Line::Tcp;
+    qnsim::QnSim sim(config);
+    ASSERT_TRUE(sim.start());
+    Rig rig;
+    rig.device.setCommunicationType(TCommunicationType::ct_TCPIP);
+    TTCPIPConnector *tcp = rig.device.TCPIP();
+    tcp->setAddress(QStringLiteral("127.0.0.1"));
+    tcp->setPort(sim.tcpPort());
+    tcp->setIdentifyDelay(0);
+    tcp->setExitByTime(true);
+    tcp->setExitByTimeValue(1000);
+    rig.device.dd()->i90().setGetAfterConnect(true);
+    int rc = -99;
+    try {
+        rc = tcp->openConnection();
+    } catch (const EFDException &e) {
+        FAIL() << e.message().toStdString();
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(texts(rig.device.dd()->i90()), expectedTexts(qnsim::TSimIdentity::defaults()));
+    QString out;
+    EXPECT_TRUE(rig.device.customCommand(107, QStringLiteral("R\t5\t"), out));
+    EXPECT_EQ(rig.code(), -111004) << "no article 5 in an empty register";
+    tcp->closeConnection();
 }
