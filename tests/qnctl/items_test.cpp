@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -178,5 +181,24 @@ TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
     r = qnctl({"--port", file("no-such-port"), "read-items", file("keep.csv")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("error ")) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("keep.csv")), "keep");
+}
+
+TEST_F(QnctlItems, CtrlCStopsTheReadAndKeepsTheOutputFile)
+{
+    // A slow line: 1200 baud, about 0.6 s an article.
+    Register reg({"--items", appData("new_utf8_exported.csv"), "--baud-emulation", "1200"});
+    ASSERT_FALSE(reg.path().isEmpty());
+    writeFile(file("keep.csv"), "keep");
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(QN_QNCTL_PATH), {"--port", reg.path(), "read-items", file("keep.csv")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QThread::msleep(700);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the first Ctrl-C stops the loop, it does not kill qnctl";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), "Stopped.\n");
     EXPECT_EQ(readAll(file("keep.csv")), "keep");
 }

@@ -18,12 +18,15 @@ namespace {
 
 using qnctl::Context;
 
-// The running operation, for the Ctrl-C handler: the first Ctrl-C asks the
-// operation to stop after the row in progress, a second one ends qnctl.
+// The command's operations, for the Ctrl-C handler: the first Ctrl-C asks the
+// running loop to stop after the row in progress (or the command to stop
+// before its next step), a second one ends qnctl.
 std::atomic<TArticleOperations *> gRunning{nullptr};
+std::atomic<bool> gInterrupted{false};
 
 extern "C" void onInterrupt(int)
 {
+    gInterrupted.store(true);
     if (TArticleOperations *ops = gRunning.load())
         ops->requestStop();
     std::signal(SIGINT, SIG_DFL);
@@ -33,6 +36,7 @@ class TInterruptGuard {
 public:
     explicit TInterruptGuard(TArticleOperations *ops)
     {
+        gInterrupted = false;
         gRunning = ops;
         fPrevious = std::signal(SIGINT, onInterrupt);
     }
@@ -106,7 +110,7 @@ private:
 // One run of the article operations with qnctl's dialogs and progress bar.
 struct TItemsRun {
     TItemsRun(Context &ctx, const QString &what, bool yes = false)
-        : progress(what, !ctx.opt.quiet), dialogs(ctx, progress, yes), ops(&table), ctx(ctx)
+        : progress(what, !ctx.opt.quiet), dialogs(ctx, progress, yes), ops(&table), interrupt(&ops), ctx(ctx)
     {
         ops.setDialogs(&dialogs);
         ops.setProgress(&progress);
@@ -120,12 +124,22 @@ struct TItemsRun {
         ops.setErrContainer(&conn.errors());
     }
 
+    // Ctrl-C came between two steps: say so and fail.
+    bool interrupted() const { return gInterrupted.load(); }
+    int stopped()
+    {
+        progress.finish();
+        ctx.err << "Stopped.\n";
+        ctx.err.flush();
+        return qnctl::ExitFailure;
+    }
+
     // Exit code of an operation's result; prints what has not been said yet.
     int exitCode(const TOperationResult &r)
     {
         progress.finish();
         if (r.ok())
-            return qnctl::ExitOk;
+            return interrupted() ? stopped() : qnctl::ExitOk;
         if (!dialogs.reported()) {
             if (r.errorCode != 0)
                 return qnctl::reportError(ctx, r.errorCode, oneLine(r.message));
@@ -145,6 +159,7 @@ struct TItemsRun {
     qnctl::Progress progress;
     TCliDialogs dialogs;
     TArticleOperations ops;
+    TInterruptGuard interrupt;
     Context &ctx;
 };
 
@@ -173,9 +188,10 @@ int runReadItems(Context &ctx, const QStringList &args)
     if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
         return rc;
     run.connect(conn);
-    TInterruptGuard guard(&run.ops);
+    if (run.interrupted())
+        return run.stopped();
     const TOperationResult r = run.ops.readItemsFromEcr();
-    if (!r.ok())
+    if (!r.ok() || run.interrupted())
         return run.exitCode(r); // the output file is left as it was
     run.progress.setLabel(QStringLiteral("rows"));
     return run.exitCode(run.ops.CreateCSV(pos[0]));
@@ -188,18 +204,16 @@ int runWriteItems(Context &ctx, const QStringList &args)
         return qnctl::usageError(ctx, QStringLiteral("write-items"), QStringLiteral("expected one input file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
     const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
-    {
-        TInterruptGuard guard(&run.ops);
-        const TOperationResult imported = run.ops.importFile(pos[0], layout);
-        if (!imported.ok())
-            return run.exitCode(imported);
-    }
+    const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (!imported.ok() || run.interrupted())
+        return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
     qnctl::DeviceConnection conn;
     if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
         return rc;
     run.connect(conn);
-    TInterruptGuard guard(&run.ops);
+    if (run.interrupted())
+        return run.stopped();
     return run.exitCode(run.ops.saveItemsToEcr());
 }
 
@@ -217,6 +231,8 @@ int runDeleteItems(Context &ctx, const QStringList &args)
     if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
         return rc;
     run.connect(conn);
+    if (run.interrupted())
+        return run.stopped();
     return run.exitCode(run.ops.deleteItemsInEcr(true));
 }
 
@@ -227,10 +243,9 @@ int runConvert(Context &ctx, const QStringList &args)
         return qnctl::usageError(ctx, QStringLiteral("convert"),
                                  QStringLiteral("expected an input and an output file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    TInterruptGuard guard(&run.ops);
     const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
-    if (!imported.ok())
+    if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
     return run.exitCode(run.ops.CreateCSV(pos[1]));
