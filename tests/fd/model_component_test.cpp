@@ -1,5 +1,6 @@
 // The VR-71QN model component configuring a device component.
 #include "fd/TDeviceDependent.h"
+#include "fd/TDeviceSetup.h"
 #include "fd/TFiscalDevice.h"
 #include "fd/model/TPCR.h"
 #include "fd/model/TROPOS.h"
@@ -300,6 +301,25 @@ TEST(DeviceOposOperations, ValueTextPicksTheCollection)
     EXPECT_EQ(p.iValues().GetItem(0)->Owner(), device.OPOS());
     device.oposProperties_Clear();
     EXPECT_EQ(p.Count(), 0);
+}
+
+// Every program sets the device up in one place; the model component comes with it.
+TEST(DesignSettings, LinkTheModelComponentOnce)
+{
+    TErrContainer errors;
+    TFDMisc misc;
+    TFiscalDevice device;
+    for (int round = 0; round < 2; ++round) {
+        fdsetup::applyDesignSettings(device, &errors, &misc);
+        const auto models = device.findChildren<TSRB_VR_71QN *>();
+        ASSERT_EQ(models.size(), 1) << "round " << round;
+        EXPECT_EQ(models.first()->fCore(), &device);
+        EXPECT_EQ(device.dd()->pcrs().Count(), 132);
+        EXPECT_EQ(device.OPOS()->Props().Count(), 122);
+        EXPECT_EQ(device.dd()->LowLevel().get_sBytesDescription(0, 6), "Capac deschis.");
+        EXPECT_EQ(device.dd()->CodePage(), 1251u);
+        EXPECT_EQ(device.ModelName(), "VR-71QN");
+    }
 }
 
 } // namespace
