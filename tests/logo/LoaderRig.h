@@ -5,6 +5,7 @@
 
 #include "errors/TErrContainer.h"
 #include "fd/TDeviceDependent.h"
+#include "fd/TDeviceSetup.h"
 #include "fd/TFiscalDevice.h"
 #include "logo/TLoaderLogo.h"
 #include "logo/TPictureControl.h"
@@ -12,6 +13,7 @@
 #include "misc/UiHooks.h"
 #include "transport/TRS232Connector.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
@@ -27,6 +29,17 @@ struct RecordingDialogs : IDialogs {
     bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
 };
 
+// The serial port needs an application object on the test's thread.
+inline void ensureCoreApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "tests_logo";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
 struct LoaderRig {
     QTemporaryDir dir;
     RecordingDialogs dialogs;
@@ -38,13 +51,13 @@ struct LoaderRig {
 
     explicit LoaderRig(TPacketFormat format = TPacketFormat::protocol_Type2)
     {
+        ensureCoreApplication();
+        // The window's design values, then the packet format of the test.
+        fdsetup::applyDesignSettings(device, &errors, &misc);
         misc.setDialogs(&dialogs);
         device.setDialogs(&dialogs);
-        device.setMisc(&misc);
-        device.setErrContainer(&errors);
-        device.set_PacketFormat(format);
         device.dd()->LowLevel().setProtocolType(format);
-        device.dd()->setCodePage(1251);
+        device.set_PacketFormat(format);
         loader.setFiscalDevice(&device);
         loader.setImage(&picture);
         loader.Settings().setFolder(dir.filePath(QStringLiteral("Settings")));
