@@ -221,6 +221,8 @@ void TFiscalDevice::fireCommunication(const TCommunicationEvent &ev, bool succes
     TSniffer *s = activeSniffer();
     if (!ev || !s || !s->Active())
         return;
+    if (!toDevice)
+        s->values.cDateTime.fromDeviceValue = timeStamp(); // taken just before the call
     const TSnifferValues &v = s->values;
     auto pick = [toDevice](const TSnifferValueRec &r) { return toDevice ? r.toDeviceValue : r.fromDeviceValue; };
     auto pickHex = [toDevice](const TPacketValueRec &r) { return toDevice ? r.toDeviceValue : r.fromDevceValue; };

@@ -82,6 +82,17 @@ TEST(DeviceExchange, AnswerFieldsAndResultCode)
     }
 }
 
+TEST(DeviceExchange, WithoutDelimitersTheWholeAnswerIsOneField)
+{
+    ScriptedRegister reg([](const Request &r, int) { return answer2(r.seq(), r.cmd(), "0\t5\t"); });
+    Rig rig;
+    ASSERT_TRUE(rig.open(reg.slavePath()));
+    rig.device.delimitersList().clear();
+    EXPECT_TRUE(rig.device.customCommand(107, QStringLiteral("R\t5\t")));
+    EXPECT_EQ(rig.device.answerFieldsList(), QStringList{"0\t5\t"});
+    EXPECT_EQ(rig.code(), -10521);
+}
+
 TEST(DeviceExchange, TextsTravelInTheDeviceCodePage)
 {
     QByteArray seen;
