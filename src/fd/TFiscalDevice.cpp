@@ -288,9 +288,13 @@ bool TFiscalDevice::read_DeviceByte(quint8 &b)
             }
             return true;
         }
+        b = 0;
+        // A line that is no longer open answers at once: asking again until the
+        // deadline would only spin. The attempt fails with the connector's code.
+        if (!c->Active())
+            return false;
         const qint64 limit = c->exitByTime() ? qint64(c->exitByTimeValue()) : fReadLimitWithoutDeadline;
         fHardExitByTime = t0.elapsed() >= limit;
-        b = 0;
         if (fHardExitByTime)
             return false;
     }

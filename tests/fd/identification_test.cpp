@@ -5,7 +5,11 @@
 #include "qnsim/QnSim.h"
 #include "transport/TTCPIPConnector.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace fdtest;
 
@@ -140,4 +144,28 @@ TEST(Identification, WorksOverTcpToo)
     EXPECT_TRUE(rig.device.customCommand(107, QStringLiteral("R\t5\t"), out));
     EXPECT_EQ(rig.code(), -111004) << "no article 5 in an empty register";
     tcp->closeConnection();
+}
+
+TEST(Identification, LineDroppedInTheMiddleOfAnAnswerFailsWithoutSpinning)
+{
+    qnsim::QnSim sim;
+    ASSERT_TRUE(sim.start());
+    Rig rig;
+    rig.device.RS232()->init_TimeoutValues(100, 0, 300, 100, 1000);
+    ASSERT_TRUE(rig.open(sim.slavePath()));
+    ASSERT_TRUE(sim.addFault(QStringLiteral("cmd=107,drop")));
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(rig.device.customCommand(107, QStringLiteral("R\t1\t")));
+    const qint64 elapsed = t.elapsed();
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(rig.code(), 0);
+    EXPECT_LT(elapsed, 5000);
+    auto ms = [](const rusage &u) {
+        return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+    };
+    // The simulator thread shares the process; a spinning reader would use about all of `elapsed`.
+    EXPECT_LT(ms(after) - ms(before), elapsed / 2 + 20) << "elapsed " << elapsed << " ms";
 }
