@@ -3,6 +3,7 @@
 # the demo articles and logo on a pseudo-terminal, and opens the window on it.
 # Without a display it runs a short headless demo with qnctl instead.
 # Ending the window ends the virtual register started here.
+# (./run.sh --screenshot renews docs/screenshot.png under a virtual X server.)
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$(pwd)"
@@ -19,9 +20,11 @@ link="/tmp/qn-demo-${USER:-$(id -un)}"
 export QN_VIRTUAL_REGISTER="$link"
 
 # The virtual register, with the demo articles and logo.
+# The register rewrites its logo file after every upload: it gets a copy.
 simlog="$(mktemp -t qnsim-XXXXXX.log)"
-sim_args=(--items "$root/demo/demo.csv" --link "$link")
-[ -f "$root/demo/logo.bmp" ] && sim_args+=(--logo "$root/demo/logo.bmp")
+simlogo="$(mktemp -t qnsim-logo-XXXXXX.bmp)"
+cp "$root/demo/logo.bmp" "$simlogo"
+sim_args=(--items "$root/demo/demo.csv" --logo "$simlogo" --link "$link")
 "$qnsim" "${sim_args[@]}" >"$simlog" 2>&1 &
 sim_pid=$!
 cleanup() {
@@ -29,7 +32,7 @@ cleanup() {
     kill -TERM "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
   fi
-  rm -f "$simlog"
+  rm -f "$simlog" "$simlogo"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -49,6 +52,14 @@ if [ ! -e "$link" ]; then
   exit 1
 fi
 echo "Virtual register VR-71QN listening on $link -> $(head -n1 "$simlog")"
+
+if [ "${1:-}" = "--screenshot" ]; then
+  # The README's picture: the window under a virtual X server after reading the register.
+  mkdir -p "$root/docs"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$tool" --demo-read --screenshot "$root/docs/screenshot.png"
+  echo "Saved docs/screenshot.png"
+  exit 0
+fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Opening the window. The virtual register is the first entry of the port list; press Connect."

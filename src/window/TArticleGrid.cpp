@@ -57,9 +57,10 @@ TArticleGrid::TArticleGrid(QWidget *parent) : QTableView(parent)
 
     const QString title = titleColor().name();
     const QString headerStyle =
-        QStringLiteral("QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
-                       "stop:1 %1); border: 0px; border-right: 1px solid #b0a090; border-bottom: 1px solid #b0a090; "
-                       "padding: 1px 3px; }")
+        QStringLiteral(
+            "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
+            "stop:1 %1); border: 0px; border-right: 1px solid #b0a090; border-bottom: 1px solid #b0a090; "
+            "padding: 1px 3px; font-family: \"Times New Roman\", \"Liberation Serif\", serif; font-size: 13px; }")
             .arg(title);
     horizontalHeader()->setStyleSheet(headerStyle);
     verticalHeader()->setStyleSheet(headerStyle);

@@ -17,7 +17,7 @@ class IDialogs;
 class TArticleGrid : public QTableView {
     Q_OBJECT
 public:
-    static constexpr int kDefaultColumnWidth = 72;
+    static constexpr int kDefaultColumnWidth = 80;
     static QColor evenRowColor(); // cream
     static QColor titleColor();   // 13559807: red 255, green 231, blue 206
 
