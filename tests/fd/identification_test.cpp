@@ -74,6 +74,12 @@ TEST(Identification, FillsTheEighteenTextsFromTheVirtualRegister)
         EXPECT_EQ(log[0].command, 74);
         EXPECT_EQ(log[1].command, 90);
         EXPECT_EQ(log[2].command, 90);
+        // The register's status bytes carry bit 7 in every byte; Type1 answers have six.
+        const TLowLevel &ll = rig.device.dd()->LowLevel();
+        for (int b = 0; b < 6; ++b)
+            EXPECT_TRUE(ll.get_sBytesState(b, 7)) << b;
+        EXPECT_EQ(ll.statusBytes().ByteCountInUse(), f == TPacketFormat::protocol_Type1 ? 6 : 8);
+        EXPECT_EQ(ll.statusBytes().Byte(6).Value(), f == TPacketFormat::protocol_Type1 ? 0 : 0x80);
         if (f == TPacketFormat::protocol_Type2) {
             EXPECT_EQ(log[1].data, QByteArray("#\t"));
             EXPECT_EQ(log[2].data, QByteArray("\t"));
