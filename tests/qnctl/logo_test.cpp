@@ -2,13 +2,18 @@
 // running as a child process on a pseudo-terminal.
 #include "logo/LogoImage.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -23,10 +28,11 @@ QByteArray readAll(const QString &path)
 struct Register {
     QProcess process;
     QString port;
-    explicit Register(const QString &logoFile)
+    explicit Register(const QString &logoFile, const QStringList &more = {})
     {
         process.setProgram(QStringLiteral(QN_QNSIM_PATH));
-        process.setArguments({QStringLiteral("--logo"), logoFile, QStringLiteral("--save-logo"), logoFile});
+        process.setArguments(QStringList{QStringLiteral("--logo"), logoFile, QStringLiteral("--save-logo"), logoFile} +
+                             more);
         process.start();
         if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
             port = QString::fromLocal8Bit(process.readLine()).trimmed();
@@ -197,6 +203,31 @@ TEST_F(QnctlLogo, SaveWritesWhatTheRegisterHolds)
     const Outcome r = run({QStringLiteral("save-logo"), out});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(out), readAll(file));
+}
+
+TEST_F(QnctlLogo, CtrlCStopsTheUploadAndKeepsTheOldLogo)
+{
+    // A register paced to 2400 baud needs seconds for the 108 chunks.
+    reg.reset();
+    reg = std::make_unique<Register>(stored, QStringList{QStringLiteral("--baud-emulation"), QStringLiteral("2400")});
+    ASSERT_FALSE(reg->port.isEmpty());
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(QN_QNCTL_PATH),
+            {QStringLiteral("--quiet"), QStringLiteral("--port"), reg->port, QStringLiteral("delete-logo")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The white logo is written before the first chunk goes out.
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(dir.filePath(QStringLiteral("Settings/white.bmp"))) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QThread::msleep(700);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Stopped."))) << err.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Logo deleted.")));
+    EXPECT_EQ(readAll(stored), initial);
 }
 
 TEST(QnctlLogoUsage, MissingOrExtraArguments)

@@ -12,9 +12,35 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <csignal>
+
 namespace {
 
 using qnctl::Context;
+
+// Ctrl-C during a transfer: the first one asks the loader to stop after the
+// chunk in progress (checked at every progress step), a second one ends qnctl.
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void onLogoInterrupt(int)
+{
+    gInterrupted.store(true);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        gInterrupted = false;
+        fPrevious = std::signal(SIGINT, onLogoInterrupt);
+    }
+    ~InterruptGuard() { std::signal(SIGINT, fPrevious == SIG_ERR ? SIG_DFL : fPrevious); }
+
+private:
+    void (*fPrevious)(int) = SIG_DFL;
+};
 
 // Message boxes of the loader: alerts go to stderr, information to stdout.
 struct ConsoleDialogs : IDialogs {
@@ -42,6 +68,7 @@ struct LogoSession {
     TPictureControl picture{nullptr, logo::kLogoWidth, logo::kLogoHeight};
     TLoaderLogo loader;
     qnctl::Progress progress;
+    InterruptGuard interrupt;
 
     explicit LogoSession(Context &c) : ctx(c), dialogs(c), progress(QStringLiteral("bytes"), !c.opt.quiet)
     {
@@ -53,17 +80,27 @@ struct LogoSession {
         loader.Events().setActivePorgress(true);
         loader.Events().setPorgressStep(1);
         loader.setOnStart([this](TLoaderLogo *, qint64 max) { progress.setMaximum(max); });
-        loader.setOnProgress([this](TLoaderLogo *, qint64 value) { progress.setPosition(value); });
+        loader.setOnProgress([this](TLoaderLogo *sender, qint64 value) {
+            progress.setPosition(value);
+            if (gInterrupted.load())
+                sender->setStopThis(true);
+        });
         loader.setOnEnd([this](TLoaderLogo *) { progress.finish(); });
     }
 
     ~LogoSession() { loader.setFiscalDevice(nullptr); }
 
-    // Records a loader result and reports it when it is a failure.
+    // Records a loader result and reports it when it is a failure. A stopped
+    // upload ends without UPDATE: the loader counts that as done, but the
+    // register keeps its old logo, so it is reported as stopped.
     int finish(int code, const QString &done)
     {
         progress.finish();
         connection.errors().setLastErrorCode(code);
+        if (loader.StopThis()) {
+            ctx.err << "Stopped.\n";
+            return qnctl::ExitFailure;
+        }
         if (code != 0)
             return connection.reportLastError(ctx);
         ctx.out << done << '\n';
