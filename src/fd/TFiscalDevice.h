@@ -151,8 +151,8 @@ public:
                        const QString &properties_LowLimitValue, const QString &properties_UpperLimitValue,
                        quint16 properties_MinLengthValue, quint16 properties_MaxLengthValue,
                        TCheckOptions properties_CheckOptions, TDelimiterPositionStyle delimiter_RelativePosition,
-                       TDelimiterType delimiter_DelimiterType, const QString &delimiter_Value, qint32 delimiter_Position,
-                       qint32 delimiter_Length, qint32 value_Length);
+                       TDelimiterType delimiter_DelimiterType, const QString &delimiter_Value,
+                       qint32 delimiter_Position, qint32 delimiter_Length, qint32 value_Length);
     // As add_DDParam with the delimiter placed before the parameter.
     bool add_DDP_FirstR(TCommandsItem *targetCommand, TParamCase parameter_Type, const QString &parameter_Value,
                         const QString &parameter_Name, TParameterType properties_ValueType,
