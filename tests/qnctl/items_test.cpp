@@ -161,6 +161,26 @@ TEST_F(QnctlItems, ReadWriteAndDeleteThroughTheRegister)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
+TEST_F(QnctlItems, ReadItemsSkipsUnprogrammedNumbers)
+{
+    // The register's own items file is in the export layout: reading it back
+    // must give the same bytes.
+    const QByteArray items =
+        "\xEF\xBB\xBF"
+        "\"PLU\";\"Name\";\"VAT\";\"Stock group\";\"PriceType\";\"Price\";\"Single Sale\";"
+        "\"Turnover\";\"Sold Qty\";\"Stock Qty\";\"Barcode1\";\"Barcode2\";\"Barcode3\";\"Barcode4\";\r\n"
+        "\"5\";\"Čaj Đurđevak\";\"Ђ\";\"3\";\"1\";\"99.99\";\"1\";\"5.00\";\"1.500\";\"7.000\";"
+        "\"123\";\"\";\"\";\"\";\r\n"
+        "\"9\";\"Шећер\";\"А\";\"1\";\"0\";\"0.10\";\"0\";\"0.00\";\"0.000\";\"0.000\";"
+        "\"\";\"\";\"\";\"4\";\r\n";
+    writeFile(file("gaps.csv"), items);
+    Register reg({"--items", file("gaps.csv")});
+    ASSERT_FALSE(reg.path().isEmpty());
+    const Outcome r = qnctl({"--port", reg.path(), "read-items", file("read.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("read.csv")), items);
+}
+
 TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
 {
     Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=R,skip=1,times=1,code=-100002",
