@@ -118,6 +118,24 @@ TEST(LoaderPicture, DestroyedPictureControlClearsTheReference)
     EXPECT_EQ(rig.loader.image_LoadFromFile(rig.writeImage(QStringLiteral("g.bmp"), gradient())), -1);
 }
 
+TEST(LoaderPicture, DestroyedDeviceClearsTheReference)
+{
+    LoaderRig rig;
+    const QString file = rig.writeImage(QStringLiteral("g.bmp"), gradient());
+    {
+        TFiscalDevice other;
+        other.setMisc(&rig.misc);
+        other.setErrContainer(&rig.errors);
+        rig.loader.setFiscalDevice(&other);
+        EXPECT_EQ(rig.loader.image_LoadFromFile(file), 0);
+    }
+    EXPECT_EQ(rig.loader.FiscalDevice(), nullptr);
+    EXPECT_EQ(rig.loader.image_LoadFromFile(file), -1);
+    EXPECT_EQ(rig.loader.load_FromFile(file), -1);
+    EXPECT_EQ(rig.loader.save_ToFile(rig.path(QStringLiteral("out.bmp"))), -1);
+    EXPECT_EQ(rig.loader.settings_Save_ToFile(), -16);
+}
+
 TEST(LoaderPicture, ClearPaintsABlankControlWhite)
 {
     LoaderRig rig;
