@@ -2,6 +2,7 @@
 #include "fd/TDeviceDependent.h"
 #include "fd/TDeviceSetup.h"
 #include "fd/TFiscalDevice.h"
+#include "fd/commands/TCommandsItem.h"
 #include "fd/model/TPCR.h"
 #include "fd/model/TROPOS.h"
 #include "fd/model/TSRB_VR_71QN.h"
@@ -268,11 +269,17 @@ TEST_F(ModelComponent, RemovalNotificationForgetsOnlyTheLinkedDevice)
 {
     TFiscalDevice other;
     model.setFCore(device.get());
+    ASSERT_TRUE(device->add_DDCommand(107, 0, 0));
+    ASSERT_TRUE(other.add_DDCommand(107, 0, 0));
     model.removeNotification(&other);
     EXPECT_EQ(model.fCore(), device.get());
+    EXPECT_EQ(other.dd()->cmds()->Count(), 1);
+    EXPECT_EQ(device->dd()->cmds()->Count(), 1);
+
     model.removeNotification(device.get());
     EXPECT_EQ(model.fCore(), nullptr);
-    EXPECT_EQ(pcrCount(), 132) << "the device keeps its description";
+    EXPECT_EQ(device->dd()->cmds()->Count(), 0) << "its command descriptions are cleared";
+    EXPECT_EQ(pcrCount(), 132) << "the rest of its description stays";
 }
 
 TEST_F(ModelComponent, SwitchingDevicesWatchesOnlyTheNewOne)

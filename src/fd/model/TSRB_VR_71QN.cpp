@@ -90,10 +90,8 @@ bool TSRB_VR_71QN::init_fCore()
 
 void TSRB_VR_71QN::clear_DDCommands()
 {
-    // The device keeps its command descriptions in dd.cmds; while it has no such
-    // collection there is nothing to clear.
-    if (!fiscalDevice || !fiscalDevice->dd() || !fiscalDevice->dd()->cmds())
-        return;
+    if (fiscalDevice)
+        fiscalDevice->clear_DDCommands();
 }
 
 void TSRB_VR_71QN::add_DDCommands() {}
