@@ -64,8 +64,9 @@ TEST(LoaderDownload, StoredLogoComesBackByteForByte)
         const int singles = c.size - c.chunks * 64;
         ASSERT_EQ(shapes.size(), 1 + c.chunks + 1 + singles + 1) << c.size;
         EXPECT_EQ(shapes.first(), QStringLiteral("00000/0"));
-        if (c.chunks > 1)
+        if (c.chunks > 1) {
             EXPECT_EQ(shapes[2], QStringLiteral("00040/64"));
+        }
         EXPECT_EQ(shapes[1 + c.chunks], QStringLiteral("%1/64").arg(c.chunks * 64, 5, 16, QLatin1Char('0')).toUpper());
         EXPECT_EQ(shapes.last(), QStringLiteral("%1/1").arg(c.size, 5, 16, QLatin1Char('0')).toUpper());
         EXPECT_TRUE(QFileInfo::exists(rig.loader.settingsFilePath()));

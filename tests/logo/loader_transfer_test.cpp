@@ -211,8 +211,9 @@ TEST_F(LoaderUpload, AnswerChecksOfTheErrorCodeStyle)
         });
         EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1) << c.name;
         EXPECT_EQ(r.dialogs.alerts.size(), c.alerts) << c.name << ": " << r.dialogs.alerts.join('|').toStdString();
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(r.errors.LastErrorCode(), c.code) << c.name;
+        }
         EXPECT_EQ(fresh.dataOf(kUpload).size(), 1) << c.name; // nothing after START
     }
 }
@@ -263,8 +264,9 @@ TEST_F(LoaderUpload, PassFailStyleFailures)
         EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1)
             << c.answer.data();
         EXPECT_EQ(r.dialogs.alerts, c.alerts) << c.answer.data();
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(r.errors.LastErrorCode(), c.code);
+        }
         EXPECT_EQ(fresh.dataOf(kUpload).size(), 2) << c.answer.data();
     }
 }
