@@ -10,12 +10,13 @@ root="$(pwd)"
 
 ./scripts/install-deps.sh
 echo "Building (first time takes a few minutes)..."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target qn-import-tool qnsim qnctl >/dev/null
+build="${QN_BUILD_DIR:-build}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target qn-import-tool qnsim qnctl >/dev/null
 
-tool="$root/build/src/window/qn-import-tool"
-qnsim="$root/build/tools/qnsim/qnsim"
-qnctl="$root/build/tools/qnctl/qnctl"
+tool="$root/$build/src/window/qn-import-tool"
+qnsim="$root/$build/tools/qnsim/qnsim"
+qnctl="$root/$build/tools/qnctl/qnctl"
 link="/tmp/qn-demo-${USER:-$(id -un)}"
 export QN_VIRTUAL_REGISTER="$link"
 
@@ -78,9 +79,10 @@ echo "\$ qnctl --port $link read-items $items"
 if "$qnctl" --port "$link" read-items "$items"; then
   echo
   echo "Articles read from the register:"
-  # PLU, name, VAT and price of each row.
-  tail -n +2 "$items" | tr -d '\r' | sed 's/^\xEF\xBB\xBF//' |
+  # PLU, VAT, price and name of each row.
+  printf "  %5s  %-3s %10s  %s\n" PLU VAT Price Name
+  tail -n +2 "$items" | tr -d '\r' |
     awk -F';' '{ for (i = 1; i <= NF; i++) gsub(/^"|"$/, "", $i);
-                 printf "  %5s  %-40s %-3s %10s\n", $1, $2, $3, $6 }'
+                 printf "  %5s  %-3s %10s  %s\n", $1, $3, $6, $2 }'
 fi
 rm -f "$items"

@@ -2,7 +2,8 @@
 //
 // Hidden options for the documentation: --demo-read connects to the virtual
 // register and reads its articles once the window is up; --screenshot FILE
-// then saves a picture of the window to FILE and quits. Message boxes are
+// then saves a picture of the window to FILE and quits; --logo-page shows the
+// Logo page first. Message boxes are
 // printed instead of shown in that mode.
 #include "window/TArticleGrid.h"
 #include "window/TfmMain.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,11 +45,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QN_VERSION));
 
     bool demoRead = false;
+    bool logoPage = false;
     QString screenshot;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--demo-read")
             demoRead = true;
+        else if (args[i] == u"--logo-page")
+            logoPage = true;
         else if (args[i] == u"--screenshot" && i + 1 < args.size())
             screenshot = args[++i];
     }
@@ -70,6 +75,8 @@ int main(int argc, char *argv[])
                     rc = 1;
                 }
             }
+            if (logoPage)
+                window.jvpcMain()->setCurrentIndex(1);
             if (!screenshot.isEmpty()) {
                 QApplication::processEvents();
                 if (!window.grab().save(screenshot)) {

@@ -26,8 +26,16 @@ inline void ensureApplication()
     static int argc = 1;
     static char name[] = "tests_window";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit the input devices of the simulated key clicks
+    // would otherwise be torn down after the platform they belong to.
+    new QApplication(argc, argv);
 }
+
+// First member of a fixture that holds widgets: the application exists
+// before any widget of the fixture is built.
+struct ApplicationFirst {
+    ApplicationFirst() { ensureApplication(); }
+};
 
 struct RecordingDialogs : IDialogs {
     QStringList shown;            // "alert: text", "info: text", "question: text"

@@ -33,6 +33,7 @@ QByteArray readFile(const QString &path)
 
 class FileButtons : public ::testing::Test {
 protected:
+    ApplicationFirst app;
     void SetUp() override
     {
         ensureApplication();
@@ -168,6 +169,7 @@ TEST(FileDialogSettings, ExtensionsInitialNamesAndFilters)
 
 class LogoPage : public ::testing::Test {
 protected:
+    ApplicationFirst app;
     void SetUp() override
     {
         ensureApplication();

@@ -15,6 +15,7 @@ namespace {
 
 class GridEditing : public ::testing::Test {
 protected:
+    ApplicationFirst app;
     void SetUp() override
     {
         ensureApplication();

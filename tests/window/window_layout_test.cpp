@@ -17,6 +17,7 @@ namespace {
 
 class StartedWindow : public ::testing::Test {
 protected:
+    ApplicationFirst app;
     void SetUp() override
     {
         ensureApplication();

@@ -29,6 +29,7 @@ qnsim::TSimArticle simArticle(int plu, const QString &name, qint64 price)
 
 class WindowOnRegister : public ::testing::Test {
 protected:
+    ApplicationFirst app;
     void SetUp() override
     {
         ensureApplication();
@@ -163,6 +164,21 @@ TEST_F(WindowOnRegister, DisconnectDuringAReadWaitsForTheReadToEnd)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
 }
 
+TEST_F(WindowOnRegister, ClosingDuringAReadStopsItAndClosesAfterwards)
+{
+    for (int plu = 1; plu <= 30; ++plu)
+        sim.putArticle(simArticle(plu, QStringLiteral("A%1").arg(plu), 100));
+    connectWindow();
+    bool closedAtOnce = true;
+    QTimer::singleShot(0, &window, [&] { closedAtOnce = window.close(); });
+    window.button("btnReadECR")->click();
+    EXPECT_FALSE(closedAtOnce); // the read was still running inside its handler
+    EXPECT_EQ(window.fdmt_Articles()->count(), 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.fDevice()->RS232()->Active()); // the port is closed with the window
+}
+
 TEST_F(WindowOnRegister, SavesTheTableInOrder)
 {
     connectWindow();
@@ -228,6 +244,7 @@ TEST_F(WindowOnRegister, RegisterRefusalIsShownOnce)
 
 class ConnectFailure : public ::testing::Test {
 protected:
+    ApplicationFirst app;
     void SetUp() override
     {
         ensureApplication();
