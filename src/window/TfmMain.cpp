@@ -15,6 +15,7 @@
 #include "window/TArticleGrid.h"
 #include "window/TFileChooser.h"
 #include "window/TMessageBoxDialogs.h"
+#include "window/TPortComboBox.h"
 #include "window/TProgressGauge.h"
 
 #include <QApplication>
@@ -228,7 +229,9 @@ void TfmMain::buildLayout()
     h->setContentsMargins(8, 4, 8, 4);
     h->setSpacing(8);
     h->addWidget(new QLabel(QStringLiteral("Connection port and speed:"), top));
-    fComPorts = new QComboBox(top);
+    auto *ports = new TPortComboBox(top);
+    connect(ports, &TPortComboBox::aboutToShowPopup, this, [this] { fillPorts(true); });
+    fComPorts = ports;
     fComPorts->setObjectName(QStringLiteral("cbx_ComPorts"));
     fComPorts->setEditable(false);
     fComPorts->setFixedWidth(140);

@@ -73,7 +73,8 @@ public:
     void ArticlesControls();
     bool StatusUpdate();
     // Refills the port list (discovered ports, the virtual register first).
-    void fillPorts();
+    // keepSelection: the selected entry stays selected while it is listed.
+    void fillPorts(bool keepSelection = false);
     // The device behind the selected port entry; empty when none is selected.
     QString selectedDevice() const;
 

@@ -98,12 +98,15 @@ void TfmMain::FormShow()
     }
 }
 
-void TfmMain::fillPorts()
+void TfmMain::fillPorts(bool keepSelection)
 {
+    const QString previous = keepSelection ? fComPorts->currentText() : QString();
     const QFileInfo link(fVirtualLink);
     const bool virtualRunning = !fVirtualLink.isEmpty() && link.exists(); // a link whose target exists
     if (virtualRunning)
         TComPortsUsage::addVirtualPort(fVirtualLink);
+    else if (!fVirtualLink.isEmpty())
+        TComPortsUsage::removeVirtualPort(fVirtualLink);
 
     QStringList entries;
     fill_ComPortsCombo(entries);
@@ -118,10 +121,14 @@ void TfmMain::fillPorts()
             selected = 0;
         }
     }
-    const QSignalBlocker block(fComPorts);
-    fComPorts->clear();
-    fComPorts->addItems(entries);
-    fComPorts->setCurrentIndex(selected);
+    if (!previous.isEmpty() && entries.contains(previous))
+        selected = int(entries.indexOf(previous));
+    {
+        const QSignalBlocker block(fComPorts);
+        fComPorts->clear();
+        fComPorts->addItems(entries);
+        fComPorts->setCurrentIndex(selected);
+    }
     showPortDevice();
 }
 

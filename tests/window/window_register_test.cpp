@@ -12,7 +12,9 @@
 #include "window/TfmMain.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,43 @@ TEST_F(WindowOnRegister, RegisterRefusalIsShownOnce)
     ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('\n').toStdString();
     EXPECT_TRUE(dialogs.shown[0].startsWith("alert: "));
     EXPECT_FALSE(window.Working());
+}
+
+TEST(PortList, AVirtualRegisterStartedLaterIsListedWhenTheListOpensAndGoneWhenItEnds)
+{
+    ApplicationFirst app;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qnsim::QnSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.setLogSink([](const QString &) {});
+    const QString link = dir.filePath("register");
+    RecordingDialogs dialogs;
+    TfmMain window;
+    window.setDialogs(&dialogs);
+    window.setVirtualRegisterLink(link);
+    window.show();
+    QComboBox *ports = window.cbx_ComPorts();
+    auto listed = [&] {
+        for (int i = 0; i < ports->count(); ++i)
+            if (TComPortsUsage::deviceForEntry(ports->itemText(i)) == link)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
+
+    ASSERT_TRUE(QFile::link(sim.slavePath(), link));
+    ports->showPopup();
+    ports->hidePopup();
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(window.selectedDevice(), link);
+
+    QFile::remove(link);
+    ports->showPopup();
+    ports->hidePopup();
+    EXPECT_FALSE(listed());
+    EXPECT_FALSE(TComPortsUsage::virtualPorts().contains(link));
 }
 
 // --- Connect failures (no register needed) -------------------------------------
