@@ -279,6 +279,33 @@ TEST(PortList, AVirtualRegisterStartedLaterIsListedWhenTheListOpensAndGoneWhenIt
     EXPECT_FALSE(TComPortsUsage::virtualPorts().contains(link));
 }
 
+TEST(PortList, TheSecondEntryIsSelectedAtStart)
+{
+    ApplicationFirst app;
+    const int own = int(TComPortsUsage::discover().size()); // serial ports of this machine
+    const QStringList added = {"/tmp/qn-test-port-a", "/tmp/qn-test-port-b", "/tmp/qn-test-port-c"};
+    for (int k = 0; k <= added.size(); ++k) {
+        const int listed = own + k;
+        if (listed > 3)
+            break;
+        SCOPED_TRACE(listed);
+        for (int i = 0; i < k; ++i)
+            TComPortsUsage::addVirtualPort(added[i]);
+        RecordingDialogs dialogs;
+        TfmMain window;
+        window.setDialogs(&dialogs);
+        window.setVirtualRegisterLink(QString());
+        window.show();
+        EXPECT_EQ(window.cbx_ComPorts()->count(), listed);
+        // Index 1, the second entry; with a single entry nothing is selected.
+        const int expected = listed >= 2 ? 1 : -1;
+        EXPECT_EQ(window.cbx_ComPorts()->currentIndex(), expected);
+        EXPECT_EQ(window.lblDevice()->text().isEmpty(), expected < 0);
+        for (int i = 0; i < k; ++i)
+            TComPortsUsage::removeVirtualPort(added[i]);
+    }
+}
+
 // --- Connect failures (no register needed) -------------------------------------
 
 class ConnectFailure : public ::testing::Test {
