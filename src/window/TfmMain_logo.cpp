@@ -36,6 +36,7 @@ void TfmMain::sendLogo(const QString &fileName, const char *doneMessage)
         fMisc->show_MyAlert(fErrCont->LastErrorMessage());
         return;
     }
+    fLoader->setStopThis(false);
     fLogoRunning = true;
     fBtnStop->setEnabled(true);
     try {
@@ -48,7 +49,13 @@ void TfmMain::sendLogo(const QString &fileName, const char *doneMessage)
     fLogoRunning = false;
     fBtnStop->setEnabled(false);
     fErrCont->setLastErrorCode(code);
-    if (code == 0)
+    const bool stopped = fLoader->StopThis();
+    fLoader->setStopThis(false);
+    if (code == 0 && stopped)
+        // The loader ends a stopped upload without telling the register to
+        // keep the picture: nothing was loaded.
+        fMisc->show_MyInfo(QStringLiteral("Logo transfer stopped; the register keeps its previous logo."));
+    else if (code == 0)
         fMisc->show_MyInfo(QLatin1String(doneMessage));
     else
         fMisc->show_MyAlert(fErrCont->LastErrorMessage());

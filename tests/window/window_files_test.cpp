@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using F = TArticleField;
@@ -239,6 +240,24 @@ TEST_F(LogoPage, FittingPictureIsLoaded)
     EXPECT_GT(logoCommands(), 0);
     EXPECT_FALSE(sim.logo().isEmpty());
     EXPECT_FALSE(window.logoPreview()->pixmap().isNull());
+    EXPECT_TRUE(window.button("btnLoadLogo")->isEnabled());
+}
+
+TEST_F(LogoPage, StopDuringTheUploadKeepsTheRegistersLogo)
+{
+    files.will(IFileChooser::OpenBmp, bitmap(384, 120));
+    QStringList enabledDuring;
+    QTimer::singleShot(0, &window, [&] {
+        for (const char *name : {"btnLoadLogo", "btnDelLogo", "btnReadECR", "btnDEL", "btnImport", "btnStop"})
+            if (window.button(name)->isEnabled())
+                enabledDuring << name;
+        window.button("btnStop")->click();
+    });
+    window.button("btnLoadLogo")->click();
+    EXPECT_EQ(enabledDuring, QStringList({"btnStop"}));
+    EXPECT_EQ(dialogs.shown, QStringList({"info: Logo transfer stopped; the register keeps its previous logo."}));
+    EXPECT_TRUE(sim.logo().isEmpty());
+    EXPECT_FALSE(window.button("btnStop")->isEnabled());
     EXPECT_TRUE(window.button("btnLoadLogo")->isEnabled());
 }
 
