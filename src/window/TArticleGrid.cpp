@@ -4,9 +4,11 @@
 #include "misc/UiHooks.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -229,6 +231,24 @@ void TArticleGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void TArticleGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (fReadOnly || !fModel)
+        return;
+    const QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (at.isValid())
+        setCurrentIndex(at);
+    QMenu menu(this);
+    QAction *add = menu.addAction(QStringLiteral("Add row\tInsert"));
+    QAction *del = menu.addAction(QStringLiteral("Delete row\tCtrl+Del"));
+    del->setEnabled(currentIndex().isValid());
+    QAction *chosen = menu.exec(event->globalPos());
+    if (chosen == add)
+        appendNewRow();
+    else if (chosen == del)
+        deleteCurrentRow();
 }
 
 void TArticleGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

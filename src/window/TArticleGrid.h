@@ -1,7 +1,7 @@
 // The article grid (dbgItems): the article table shown and edited in place.
 // Decimal columns take only "0"-"9" and "."; names stop at 40 characters and
-// barcodes at 13. Ctrl+Delete (or Delete outside an editor) deletes the
-// current row after a confirmation. Insert, or Down on the last row, starts a
+// barcodes at 13. Ctrl+Delete (or Delete outside an editor, or the context
+// menu) deletes the current row after a confirmation. Insert, or Down on the last row, starts a
 // new row with the defaults; a new row that is left untouched is cancelled
 // when the user moves to another row or leaves the grid.
 #pragma once
@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
