@@ -272,8 +272,8 @@ void TArticleGrid::onFocusChanged(QWidget *, QWidget *now)
         return;
     if (now && (now == this || isAncestorOf(now)))
         return;
-    if (!now && QApplication::activeModalWidget())
-        return; // a message box of the grid itself
+    if (!now)
+        return; // the window lost the focus to another program, or a box of the grid opened
     if (now && now->window() != window())
         return; // a dialog opened over the window; the user has not left the grid
     if (fPendingTouched) {
