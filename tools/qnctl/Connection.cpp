@@ -50,8 +50,12 @@ int DeviceConnection::open(Context &ctx)
     fErrors->setLanguage(*language);
 
     const TPacketFormat format = o.protocol == 1 ? TPacketFormat::protocol_Type1 : TPacketFormat::protocol_Type2;
-    fDevice->dd()->LowLevel().setProtocolType(format);
-    fDevice->set_PacketFormat(format);
+    // The design already sets the register's format together with the model's
+    // status texts and error flags; setting the format again would reset them.
+    if (format != fDevice->dd()->LowLevel().ProtocolType()) {
+        fDevice->dd()->LowLevel().setProtocolType(format);
+        fDevice->set_PacketFormat(format);
+    }
 
     TFDConnector *connector = nullptr;
     QString device; // what is opened, for the failure hint
