@@ -13,8 +13,9 @@ namespace qnsim {
 namespace {
 
 constexpr int kRequestLogLimit = 100000;
-constexpr qint64 kInterByteLimitMs = 1000; // a packet broken off longer than this is dropped
-constexpr int kDropDelayMs = 100;          // time the PC gets to read the half answer
+constexpr qint64 kMsNs = 1000000;
+constexpr qint64 kInterByteLimitNs = 1000 * kMsNs; // a packet broken off longer than this is dropped
+constexpr qint64 kDropDelayNs = 100 * kMsNs;       // time the PC gets to read the half answer
 
 QString printable(const QByteArray &bytes)
 {
@@ -47,8 +48,8 @@ QStringList TSimRequestRecord::fields() const
 }
 
 TSimServer::TSimServer(TSimConfig config)
-    : fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol), fVerbose(fConfig.verbose),
-      fFaults(fConfig.faults)
+    : fConfig(std::move(config)), fParser(fConfig.protocol), fDevice(fConfig.protocol), fIn(fConfig.baudEmulation),
+      fOut(fConfig.baudEmulation), fVerbose(fConfig.verbose), fFaults(fConfig.faults)
 {
     fLog = [](const QString &line) {
         std::fprintf(stderr, "qnsim: %s\n", line.toLocal8Bit().constData());
@@ -97,6 +98,8 @@ bool TSimServer::start(QString *error)
 
 void TSimServer::run()
 {
+    if (fConfig.baudEmulation > 0)
+        sharpenTimers();
     while (fLink && !fStop.load())
         serveOnce();
 }
@@ -167,12 +170,27 @@ void TSimServer::storeLogoFile(const QByteArray &bmp)
         log(QStringLiteral("cannot write the logo to %1: %2").arg(fConfig.saveLogoFile, f.errorString()));
 }
 
-void TSimServer::onBytes(const QByteArray &bytes)
+void TSimServer::receive(const QByteArray &bytes)
 {
-    const qint64 now = fClock.elapsed();
-    if (!fParser.idle() && now - fLastByteMs > kInterByteLimitMs)
+    if (fIn.baud() <= 0)
+        onBytes(bytes, nowNs());
+    else
+        fIn.push(bytes, nowNs()); // a request counts as received once its last byte would have arrived
+}
+
+void TSimServer::feedArrived()
+{
+    qint64 at = 0;
+    const QByteArray bytes = fIn.take(nowNs(), &at);
+    if (!bytes.isEmpty())
+        onBytes(bytes, at);
+}
+
+void TSimServer::onBytes(const QByteArray &bytes, qint64 at)
+{
+    if (!fParser.idle() && at - fLastByteNs > kInterByteLimitNs)
         fParser.reset();
-    fLastByteMs = now;
+    fLastByteNs = at;
     for (char c : bytes) {
         if (fDropAt >= 0)
             return; // the line is about to be dropped: nothing more is read
@@ -182,7 +200,7 @@ void TSimServer::onBytes(const QByteArray &bytes)
         case TSimRequestParser::Event::BadPacket:
             if (fVerbose.load())
                 log(QStringLiteral("bad packet (%1), answered NAK").arg(fParser.lastError()));
-            enqueue(QByteArray(1, ctl::NAK), fClock.elapsed(), false);
+            enqueue(QByteArray(1, ctl::NAK), at, false);
             break;
         case TSimRequestParser::Event::Request: {
             // A PC port left with echo on sends our own answer back, and an
@@ -193,14 +211,14 @@ void TSimServer::onBytes(const QByteArray &bytes)
                     log(QStringLiteral("own answer echoed back, ignored"));
                 break;
             }
-            handle(r);
+            handle(r, at);
             break;
         }
         }
     }
 }
 
-void TSimServer::handle(const TSimRequest &request)
+void TSimServer::handle(const TSimRequest &request, qint64 at)
 {
     QMutexLocker lock(&fLock);
     const int index = ++fRequestCount;
@@ -219,8 +237,10 @@ void TSimServer::handle(const TSimRequest &request)
     rec.replay = fLast.valid && fLast.request.seq == request.seq && fLast.request.command == request.command &&
                  fLast.request.data == request.data;
 
-    const qint64 now = fClock.elapsed();
-    const qint64 due = now + faults.delayMs;
+    // The answer is timed from when the request arrived, not from when this
+    // loop got round to it, so a late wake-up does not stretch the exchange.
+    const qint64 delayNs = faults.delayMs * kMsNs;
+    const qint64 due = at + delayNs;
     QByteArray packet;
     if (faults.silent) {
         // nothing
@@ -255,7 +275,7 @@ void TSimServer::handle(const TSimRequest &request)
 
     // Sending happens outside the lock (a drop reopens the line and takes it again).
     for (int i = 0; i < faults.synCount; ++i)
-        enqueue(QByteArray(1, ctl::SYN), now + faults.delayMs * (i + 1) / (faults.synCount + 1), false);
+        enqueue(QByteArray(1, ctl::SYN), at + delayNs * (i + 1) / (faults.synCount + 1), false);
     if (packet.size() > 1)
         fLastPacket = packet;
     if (faults.drop && !packet.isEmpty())
@@ -282,50 +302,35 @@ void TSimServer::handle(const TSimRequest &request)
     }
 }
 
-void TSimServer::enqueue(const QByteArray &bytes, qint64 dueMs, bool dropAfter)
+void TSimServer::enqueue(const QByteArray &bytes, qint64 dueNs, bool dropAfter)
 {
-    const qint64 start = fQueue.empty() ? dueMs : qMax(dueMs, fQueue.back().due);
-    const int baud = fConfig.baudEmulation;
-    if (baud <= 0) {
-        fQueue.push_back({bytes, start, dropAfter});
-    } else {
-        // One start bit, eight data bits, one stop bit: ten bit times a byte.
-        for (int j = 0; j < bytes.size(); ++j) {
-            const qint64 at = start + (qint64(j + 1) * 10000) / baud;
-            if (!fQueue.empty() && fQueue.back().due == at && !fQueue.back().dropAfter)
-                fQueue.back().bytes.append(bytes[j]);
-            else
-                fQueue.push_back({QByteArray(1, bytes[j]), at, false});
-        }
-        if (!bytes.isEmpty())
-            fQueue.back().dropAfter = dropAfter;
-    }
+    fOut.push(bytes, dueNs, dropAfter);
     pump();
 }
 
 void TSimServer::pump()
 {
-    const qint64 now = fClock.elapsed();
-    while (!fQueue.empty() && fQueue.front().due <= now) {
-        Out out = std::move(fQueue.front());
-        fQueue.pop_front();
-        fLink->write(out.bytes);
-        if (out.dropAfter) {
-            // Give the PC a moment to read the half answer, then hang up.
-            fQueue.clear();
-            fDropAt = now + kDropDelayMs;
-            return;
-        }
+    const qint64 now = nowNs();
+    bool dropAfter = false;
+    const QByteArray bytes = fOut.take(now, nullptr, &dropAfter);
+    if (!bytes.isEmpty())
+        fLink->write(bytes);
+    if (dropAfter) {
+        // Give the PC a moment to read the half answer, then hang up.
+        fOut.clear();
+        fDropAt = now + kDropDelayNs;
+        return;
     }
     if (fDropAt >= 0 && fDropAt <= now)
         dropLine();
 }
 
-qint64 TSimServer::nextDueMs() const
+qint64 TSimServer::nextDueNs() const
 {
-    qint64 due = fQueue.empty() ? -1 : fQueue.front().due;
-    if (fDropAt >= 0 && (due < 0 || fDropAt < due))
-        due = fDropAt;
+    qint64 due = -1;
+    for (const qint64 t : {fOut.nextDue(), fIn.nextDue(), fDropAt})
+        if (t >= 0 && (due < 0 || t < due))
+            due = t;
     return due;
 }
 
@@ -333,6 +338,7 @@ void TSimServer::dropLine()
 {
     fDropAt = -1;
     fLastPacket.clear();
+    fIn.clear();
     fParser.reset();
     fLast.valid = false;
     QString why;

@@ -8,6 +8,7 @@
 #include "qnsim/SimDevice.h"
 #include "qnsim/SimFaults.h"
 #include "qnsim/SimFraming.h"
+#include "qnsim/SimLine.h"
 #include "qnsim/SimLink.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ struct TSimConfig {
     QString device;        // serial: device path
     int baud = 115200;     // serial: line speed
     quint16 tcpPort = 0;   // tcp: port on 127.0.0.1 (0 picks a free one)
-    int baudEmulation = 0; // pace answers to this baud rate; 0 = as fast as possible
+    int baudEmulation = 0; // emulate the line's byte times at this baud rate, both ways; 0 = as fast as possible
     QString itemsFile;     // articles loaded at start (export-layout CSV); empty: none
     QString logoFile;      // logo stored at start (must exist when given)
     QString saveLogoFile;  // rewritten after every completed logo upload; empty: kept in memory only
@@ -89,10 +90,20 @@ private:
     // the next timed event, then serves the line.
     void serveOnce();
     void openWakePipe();
-    qint64 nextDueMs() const;
-    void onBytes(const QByteArray &bytes);
-    void handle(const TSimRequest &request);
-    void enqueue(const QByteArray &bytes, qint64 dueMs, bool dropAfter);
+    // Asks the kernel to wake this thread as close to its deadlines as it can.
+    void sharpenTimers();
+    // Nanoseconds of the monotonic clock since the server was made.
+    qint64 nowNs() const { return fClock.nsecsElapsed(); }
+    // When the loop has something to do next (nanoseconds); -1: nothing planned.
+    qint64 nextDueNs() const;
+    // Bytes read from the line: with the line emulated they are taken in
+    // once they would have arrived, else at once.
+    void receive(const QByteArray &bytes);
+    void feedArrived();
+    // Bytes that arrived at `at` (nanoseconds).
+    void onBytes(const QByteArray &bytes, qint64 at);
+    void handle(const TSimRequest &request, qint64 at);
+    void enqueue(const QByteArray &bytes, qint64 dueNs, bool dropAfter);
     void pump();
     void dropLine();
     void log(const QString &line) const;
@@ -103,16 +114,12 @@ private:
     TSimRequestParser fParser;
     TSimDevice fDevice;
     QElapsedTimer fClock;
-    qint64 fLastByteMs = 0;
+    qint64 fLastByteNs = 0;
     QString fReportedFailure;
 
-    struct Out {
-        QByteArray bytes;
-        qint64 due = 0;
-        bool dropAfter = false;
-    };
-    std::deque<Out> fQueue;
-    qint64 fDropAt = -1; // when the line is to be dropped; -1: not planned
+    TSimLine fIn;        // bytes from the PC still on their way
+    TSimLine fOut;       // bytes for the PC; a marked run is the half answer before a drop
+    qint64 fDropAt = -1; // when the line is to be dropped (nanoseconds); -1: not planned
 
     // The previous request and its answer, for packets the PC sends again.
     struct Last {

@@ -4,9 +4,15 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace qnsim {
+
+namespace {
+constexpr qint64 kMaxSleepNs = qint64(60) * 1000000000;
+}
 
 void TSimServer::openWakePipe()
 {
@@ -21,6 +27,13 @@ TSimServer::~TSimServer()
     for (int fd : fWake)
         if (fd >= 0)
             ::close(fd);
+}
+
+void TSimServer::sharpenTimers()
+{
+    // The default slack lets a timed wake-up come 50 us late; an emulated byte
+    // at 115200 baud lasts 87 us. The setting is this thread's own.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 void TSimServer::requestStop()
@@ -38,11 +51,18 @@ void TSimServer::serveOnce()
     fds.push_back({fWake[0], POLLIN, 0});
     fLink->collect(fds);
 
-    int timeout = -1; // sleep in the kernel until a byte, a wake-up or the next timed event
-    const qint64 due = nextDueMs();
-    if (due >= 0)
-        timeout = int(qBound<qint64>(qint64(0), due - fClock.elapsed(), qint64(60000)));
-    const int r = ::poll(fds.data(), nfds_t(fds.size()), timeout);
+    // Sleep in the kernel until a byte, a wake-up or the next timed event; the
+    // emulated line needs the deadline finer than a millisecond.
+    timespec timeout{};
+    timespec *wait = nullptr;
+    const qint64 due = nextDueNs();
+    if (due >= 0) {
+        const qint64 ns = qBound<qint64>(0, due - nowNs(), kMaxSleepNs);
+        timeout.tv_sec = time_t(ns / 1000000000);
+        timeout.tv_nsec = long(ns % 1000000000);
+        wait = &timeout;
+    }
+    const int r = ::ppoll(fds.data(), nfds_t(fds.size()), wait, nullptr);
     if (r < 0 && errno != EINTR)
         return;
     if (r > 0 && (fds[0].revents & POLLIN)) {
@@ -54,7 +74,8 @@ void TSimServer::serveOnce()
     if (r > 0)
         fLink->service(fds, received);
     if (!received.isEmpty())
-        onBytes(received);
+        receive(received);
+    feedArrived();
     pump();
 
     const QString failure = fLink->failure();

@@ -63,9 +63,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption tcpOpt(QStringLiteral("tcp"),
                                     QStringLiteral("Listen on TCP 127.0.0.1:PORT (0 picks a free port)."),
                                     QStringLiteral("PORT"));
-    const QCommandLineOption emuOpt(QStringLiteral("baud-emulation"),
-                                    QStringLiteral("Pace answers to the byte time of N baud (default off)."),
-                                    QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption emuOpt(
+        QStringLiteral("baud-emulation"),
+        QStringLiteral("Emulate an N baud line both ways, ten bit times a byte (default off)."), QStringLiteral("N"),
+        QStringLiteral("0"));
     const QCommandLineOption itemsOpt(QStringLiteral("items"),
                                       QStringLiteral("Load articles from an export-layout CSV file at start."),
                                       QStringLiteral("FILE.csv"));
