@@ -1,6 +1,6 @@
 // Article benchmarks: import and export of 24,000 rows, the memory of a
-// 24,000-row table, and reading 2,000 articles from the virtual register paced
-// at 115200 baud compared with the wire time of those exchanges.
+// 24,000-row table, and reading 2,000 articles from the virtual register
+// emulating a 115200 baud line compared with the wire time of those exchanges.
 //
 //   bench_articles [--rows N] [--articles N] [--baud N]
 #include "app/TArticleOperations.h"
@@ -86,9 +86,9 @@ void benchFiles(int rows)
                 double(tableBytes) / rows);
 }
 
-// Reads `articles` articles from the virtual register; pace: the register's
-// answer pacing in baud (0: as fast as the pseudo-terminal goes). Returns
-// the milliseconds the read took (-1 on failure).
+// Reads `articles` articles from the virtual register; pace: the baud rate
+// the register emulates on its line, both ways (0: as fast as the
+// pseudo-terminal goes). Returns the milliseconds the read took (-1 on failure).
 double benchRead(int articles, int baud, int pace)
 {
     qnsim::TSimConfig config;
@@ -158,14 +158,19 @@ double benchRead(int articles, int baud, int pace)
         return ok ? ms : -1;
     }
     const double byteMs = 10000.0 / pace; // 10 bits a byte
-    const double answerWire = answerBytes * byteMs;
-    const double bothWire = (requestBytes + answerBytes) * byteMs;
-    std::printf("read %d articles, register paced at %d baud: %.0f ms, %d exchanges (%s)\n", articles, pace, ms,
-                exchanges, ok ? "ok" : "FAILED");
-    std::printf("  wire time of the answers (the paced direction): %.0f ms -> measured %+.1f%%\n", answerWire,
-                100.0 * (ms / answerWire - 1));
-    std::printf("  wire time of requests and answers:              %.0f ms -> measured %+.1f%%\n", bothWire,
-                100.0 * (ms / bothWire - 1));
+    const double wire = (requestBytes + answerBytes) * byteMs;
+    const qnsim::TSimLine::Lateness late = sim.answerLateness();
+    const double lateMs = late.totalNs / 1e6;
+    std::printf("read %d articles, line emulated at %d baud both ways: %.0f ms, %d exchanges (%s)\n", articles, pace,
+                ms, exchanges, ok ? "ok" : "FAILED");
+    std::printf("  wire time of requests and answers: %.0f ms (%lld + %lld bytes) -> measured %+.1f%% (target within "
+                "3 %%)\n",
+                wire, requestBytes, answerBytes, 100.0 * (ms / wire - 1));
+    std::printf("  the register's wake-ups sent its packets' last bytes %.0f us late on average (worst %.1f ms), "
+                "%.0f ms in all\n",
+                late.runs ? late.totalNs / 1e3 / late.runs : 0.0, late.worstNs / 1e6, lateMs);
+    std::printf("  the rest, engine and pseudo-terminal: %.0f ms = %.3f ms an exchange\n", ms - wire - lateMs,
+                (ms - wire - lateMs) / qMax(exchanges, 1));
     return ok ? ms : -1;
 }
 
@@ -189,5 +194,9 @@ int main(int argc, char **argv)
     // virtual register take on their own; then paced like a real line.
     benchRead(articles, baud, 0);
     benchRead(articles, baud, baud);
+    // Timings depend on how soon both sides get a core back after each wake-up.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average after the run: %s", load.readLine().constData());
     return 0;
 }

@@ -109,6 +109,17 @@ TEST(SimLineSchedule, LateWakeUpsCatchUpWithoutShiftingLaterBytes)
     EXPECT_EQ(line.nextDue(), 30208334);           // byte 29
     EXPECT_EQ(line.take(100 * 1000000 - 1).size(), 67);
     EXPECT_EQ(line.take(100 * 1000000).size(), 1);
+    EXPECT_EQ(line.lateness().runs, 1);
+    EXPECT_EQ(line.lateness().totalNs, 0); // the run's last byte went on time
+
+    // What late wake-ups add to the line is counted at the last byte of each run.
+    line.push("xy", 200 * 1000000);
+    line.push("z", 400 * 1000000);
+    line.take(203 * 1000000); // 0.92 ms late
+    line.take(410 * 1000000); // 8.96 ms late
+    EXPECT_EQ(line.lateness().runs, 3);
+    EXPECT_EQ(line.lateness().totalNs, 3 * 1000000 - 2083334 + 10 * 1000000 - 1041667);
+    EXPECT_EQ(line.lateness().worstNs, 10 * 1000000 - 1041667);
 }
 
 TEST(SimLineSchedule, RunsQueueBehindEachOtherOrStartWhenTheLineIsIdle)

@@ -200,6 +200,11 @@ QList<TSimRequestRecord> QnSim::requests() const
     return isRunning() ? fThread->server()->requests() : QList<TSimRequestRecord>();
 }
 
+TSimLine::Lateness QnSim::answerLateness() const
+{
+    return isRunning() ? fThread->server()->answerLateness() : TSimLine::Lateness();
+}
+
 int QnSim::requestCount() const
 {
     return isRunning() ? fThread->server()->requestCount() : 0;

@@ -64,6 +64,8 @@ public:
     // Received requests, oldest first.
     QList<TSimRequestRecord> requests() const;
     int requestCount() const;
+    // With the line emulated: how late the packets' last bytes went out.
+    TSimLine::Lateness answerLateness() const;
     bool waitForRequests(int count, int timeoutMs) const;
 
     // Fault injection: a rule in the command-line syntax (see SimFaults.h).

@@ -60,6 +60,10 @@ QByteArray TSimLine::take(qint64 now, qint64 *lastDue, bool *marked)
         }
         if (run.taken < run.bytes.size())
             break;
+        const qint64 late = qMax<qint64>(0, now - dueOf(run.start, run.before + run.bytes.size()));
+        ++fLateness.runs;
+        fLateness.totalNs += late;
+        fLateness.worstNs = qMax(fLateness.worstNs, late);
         const bool mark = run.mark;
         fRuns.pop_front();
         if (mark) {

@@ -37,6 +37,15 @@ public:
     bool isEmpty() const { return fRuns.empty(); }
     void clear();
 
+    // How late take() handed out the last byte of each run against its time:
+    // what the caller's wake-ups added to the line.
+    struct Lateness {
+        qint64 runs = 0;
+        qint64 totalNs = 0;
+        qint64 worstNs = 0;
+    };
+    const Lateness &lateness() const { return fLateness; }
+
 private:
     struct Run {
         QByteArray bytes;
@@ -54,6 +63,7 @@ private:
     qint64 fFreeAt = 0;
     qint64 fStart = 0; // when the line last started from idle
     qint64 fCount = 0; // bytes queued since then
+    Lateness fLateness;
 };
 
 } // namespace qnsim

@@ -122,6 +122,12 @@ int TSimServer::requestCount() const
     return fRequestCount;
 }
 
+TSimLine::Lateness TSimServer::answerLateness() const
+{
+    QMutexLocker lock(&fLock);
+    return fOutLateness;
+}
+
 bool TSimServer::waitForRequests(int count, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -315,6 +321,10 @@ void TSimServer::pump()
     const QByteArray bytes = fOut.take(now, nullptr, &dropAfter);
     if (!bytes.isEmpty())
         fLink->write(bytes);
+    if (fOut.lateness().runs != fOutLateness.runs) {
+        QMutexLocker lock(&fLock);
+        fOutLateness = fOut.lateness();
+    }
     if (dropAfter) {
         // Give the PC a moment to read the half answer, then hang up.
         fOut.clear();

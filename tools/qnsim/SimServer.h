@@ -72,6 +72,8 @@ public:
     QString address() const;
     QList<TSimRequestRecord> requests() const;
     int requestCount() const;
+    // How late the packets' last bytes went out against their times (thread-safe).
+    TSimLine::Lateness answerLateness() const;
     // Waits until at least count requests were received; false on timeout.
     bool waitForRequests(int count, int timeoutMs) const;
     void addFault(const TSimFault &fault);
@@ -117,9 +119,10 @@ private:
     qint64 fLastByteNs = 0;
     QString fReportedFailure;
 
-    TSimLine fIn;        // bytes from the PC still on their way
-    TSimLine fOut;       // bytes for the PC; a marked run is the half answer before a drop
-    qint64 fDropAt = -1; // when the line is to be dropped (nanoseconds); -1: not planned
+    TSimLine fIn;                    // bytes from the PC still on their way
+    TSimLine fOut;                   // bytes for the PC; a marked run is the half answer before a drop
+    TSimLine::Lateness fOutLateness; // a copy of fOut's under fLock
+    qint64 fDropAt = -1;             // when the line is to be dropped (nanoseconds); -1: not planned
 
     // The previous request and its answer, for packets the PC sends again.
     struct Last {
