@@ -5,6 +5,7 @@
 #include "misc/UiHooks.h"
 #include "transport/TSniffer.h"
 
+#include <QThread>
 #include <QtDebug>
 
 namespace {
@@ -125,4 +126,27 @@ void TFDConnector::recordFromDevice(const quint8 *bytes, quint32 count)
         return;
     for (quint32 i = 0; i < count; ++i)
         TFDMisc::putByteToHEX(bytes[i], s->values.cHEX.fromDeviceValue);
+}
+
+bool TFDConnector::reportNotActive(const QString &message)
+{
+    if (message.isEmpty()) {
+        logLastError();
+        raiseAlways();
+    } else {
+        logLine(message);
+        if (raiseMode())
+            throw EFDException(message);
+    }
+    return false;
+}
+
+int TFDConnector::identifyAfterConnect(int delayMs)
+{
+    IConnectorOwner *o = connectorOwner();
+    if (!o || !o->connectorGetAfterConnect())
+        return 0;
+    if (delayMs > 0)
+        QThread::msleep(quint64(delayMs)); // the device needs a moment before it answers
+    return o->connectorGetFromDevice() ? 0 : -3;
 }

@@ -74,6 +74,46 @@ protected:
     // Hex recording of the traffic while the sniffer is active.
     void recordToDevice(const quint8 *bytes, quint32 count);
     void recordFromDevice(const quint8 *bytes, quint32 count);
+    // An operation found the line closed: logs the container's current message
+    // (or the given one) and raises it in raise mode. Returns false.
+    bool reportNotActive(const QString &message = QString());
+    // After a connection: when the owner asks for it, waits delayMs and reads
+    // the identification; 0 on success or when not asked, -3 when it failed.
+    int identifyAfterConnect(int delayMs = 0);
+
+    enum class TDirection { FromDevice, ToDevice };
+    // The course of one transfer of count bytes at bytes: the code is -10 until
+    // move() (called only with a buffer, returning the count it moved) moved
+    // them all, then 0 and the bytes go to the sniffer. A closed line, an
+    // exception and, with logShort, a short transfer log the container's
+    // message; a failure raises in raise mode. Returns the count moved.
+    template <class Move>
+    quint32 transfer(TDirection direction, const quint8 *bytes, quint32 count, bool logShort, Move move)
+    {
+        setCode(-10);
+        if (!Active()) {
+            reportNotActive();
+            return 0;
+        }
+        quint32 moved = 0;
+        try {
+            moved = bytes ? quint32(move()) : 0;
+            if (bytes && moved == count) {
+                setCode(0);
+                if (direction == TDirection::FromDevice)
+                    recordFromDevice(bytes, moved);
+                else
+                    recordToDevice(bytes, moved);
+            } else if (logShort) {
+                logLastError();
+            }
+        } catch (...) {
+            setCode(-10);
+            logLastError();
+        }
+        raiseIfFailed();
+        return moved;
+    }
 
     bool fExitByTime = true;
     quint32 fExitByTimeValue = 1000;

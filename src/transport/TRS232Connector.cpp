@@ -106,11 +106,8 @@ int TRS232Connector::openConnection()
             fRtsState = false;
         }
         fPortImpl->clearError();
-        if (c == 0) {
-            IConnectorOwner *o = connectorOwner();
-            if (o && o->connectorGetAfterConnect())
-                c = o->connectorGetFromDevice() ? 0 : -3;
-        }
+        if (c == 0)
+            c = identifyAfterConnect();
         setCode(c);
         if (c != 0)
             logLastError();
@@ -267,8 +264,7 @@ int TRS232Connector::set_TimeoutValues(quint32 new_ReadIntervalTimeout, quint32 
     init_TimeoutValues(new_ReadIntervalTimeout, new_ReadTotalTimeoutMultiplier, new_ReadTotalTimeoutConstant,
                        new_WriteTotalTimeoutMultiplier, new_WriteTotalTimeoutConstant);
     if (!Active()) {
-        logLastError();
-        raiseAlways();
+        reportNotActive();
         return -3;
     }
     setCode(-3);
@@ -293,34 +289,26 @@ void TRS232Connector::init_TimeoutValues(quint32 new_ReadIntervalTimeout, quint3
 
 int TRS232Connector::set_DTRState(bool newStateValue)
 {
-    if (check_Components() != 0)
-        return -33019;
-    if (!Active()) {
-        logLastError();
-        raiseAlways();
-        return -3;
-    }
-    setCode(-3);
-    fPortImpl->setDataTerminalReady(newStateValue); // result not checked: a pseudo-terminal refuses it
-    fPortImpl->clearError();
-    fDtrState = newStateValue;
-    setCode(0);
-    return 0;
+    return setControlLine(&QSerialPort::setDataTerminalReady, newStateValue, fDtrState);
 }
 
 int TRS232Connector::set_RTSState(bool newStateValue)
 {
+    return setControlLine(&QSerialPort::setRequestToSend, newStateValue, fRtsState);
+}
+
+int TRS232Connector::setControlLine(bool (QSerialPort::*setLine)(bool), bool newStateValue, bool &state)
+{
     if (check_Components() != 0)
         return -33019;
     if (!Active()) {
-        logLastError();
-        raiseAlways();
+        reportNotActive();
         return -3;
     }
     setCode(-3);
-    fPortImpl->setRequestToSend(newStateValue);
+    (fPortImpl->*setLine)(newStateValue); // result not checked: a pseudo-terminal refuses line control
     fPortImpl->clearError();
-    fRtsState = newStateValue;
+    state = newStateValue;
     setCode(0);
     return 0;
 }
@@ -349,8 +337,7 @@ int TRS232Connector::clearIOBuffers()
         return check;
     setCode(-3);
     if (!Active()) {
-        logLastError();
-        raiseAlways();
+        reportNotActive();
         return -3;
     }
     try {
@@ -371,81 +358,27 @@ bool TRS232Connector::readByte(quint8 &b, quint32 &bytesCount)
     bytesCount = 0;
     if (check_Components() != 0)
         return false;
-    setCode(-10);
-    if (!Active()) {
-        logLastError();
-        raiseAlways();
-        return false;
+    // No byte within the timeouts: the code stays -10 and nothing is logged;
+    // the engine decides whether to wait longer.
+    quint8 value = 0;
+    if (transfer(TDirection::FromDevice, &value, 1, false, [&] { return readRaw(&value, 1); }) == 1) {
+        b = value;
+        bytesCount = 1;
     }
-    try {
-        quint8 value = 0;
-        if (readRaw(&value, 1) == 1) {
-            b = value;
-            bytesCount = 1;
-            setCode(0);
-            recordFromDevice(&value, 1);
-        }
-        // No byte within the timeouts: the code stays -10 and nothing is logged;
-        // the engine decides whether to wait longer.
-    } catch (...) {
-        setCode(-10);
-        logLastError();
-    }
-    raiseIfFailed();
     return bytesCount == 1;
 }
 
 quint8 TRS232Connector::readByte()
 {
-    setCode(-10);
-    if (!Active()) {
-        logLastError();
-        raiseAlways();
-        return 0;
-    }
     quint8 value = 0;
-    try {
-        if (readRaw(&value, 1) == 1) {
-            setCode(0);
-            recordFromDevice(&value, 1);
-        } else {
-            value = 0;
-            logLastError();
-        }
-    } catch (...) {
-        value = 0;
-        setCode(-10);
-        logLastError();
-    }
-    raiseIfFailed();
-    return value;
+    return transfer(TDirection::FromDevice, &value, 1, true, [&] { return readRaw(&value, 1); }) == 1 ? value : 0;
 }
 
 quint32 TRS232Connector::readBuffer(quint8 *buffer, quint32 buffLength)
 {
     if (check_Components() != 0)
         return 0;
-    setCode(-10);
-    if (!Active()) {
-        logLastError();
-        raiseAlways();
-        return 0;
-    }
-    quint32 got = 0;
-    try {
-        got = buffer ? readRaw(buffer, buffLength) : 0;
-        if (buffer && got == buffLength) {
-            setCode(0);
-            recordFromDevice(buffer, got);
-        } else {
-            logLastError();
-        }
-    } catch (...) {
-        setCode(-10);
-        logLastError();
-    }
-    raiseIfFailed();
-    return got;
+    return transfer(TDirection::FromDevice, buffer, buffLength, true, [&] { return readRaw(buffer, buffLength); });
 }
 
 bool TRS232Connector::writeByte(quint8 byteValue)
@@ -459,27 +392,7 @@ quint32 TRS232Connector::writeBuffer(const quint8 *buffer, quint32 buffLength)
 {
     if (check_Components() != 0)
         return 0;
-    setCode(-10);
-    if (!Active()) {
-        logLastError();
-        raiseAlways();
-        return 0;
-    }
-    quint32 written = 0;
-    try {
-        written = buffer ? writeRaw(buffer, buffLength) : 0;
-        if (buffer && written == buffLength) {
-            setCode(0);
-            recordToDevice(buffer, written);
-        } else {
-            logLastError();
-        }
-    } catch (...) {
-        setCode(-10);
-        logLastError();
-    }
-    raiseIfFailed();
-    return written;
+    return transfer(TDirection::ToDevice, buffer, buffLength, true, [&] { return writeRaw(buffer, buffLength); });
 }
 
 // ---- the line ------------------------------------------------------------

@@ -112,6 +112,8 @@ private:
     int build_DCB();
     int write_DCB();
     int applyTimeouts();
+    // set_DTRState and set_RTSState: sets one control line of the open port.
+    int setControlLine(bool (QSerialPort::*setLine)(bool), bool newStateValue, bool &state);
     // Reads up to count bytes within the read timeouts; returns the count read.
     quint32 readRaw(quint8 *buffer, quint32 count);
     // Writes count bytes within the write timeouts; returns the count written.

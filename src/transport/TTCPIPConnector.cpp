@@ -5,7 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 
@@ -70,19 +69,6 @@ bool TTCPIPConnector::checkAll()
     return fSocket && check_Components() == 0;
 }
 
-bool TTCPIPConnector::notConnected(const QString &message)
-{
-    if (message.isEmpty()) {
-        logLastError();
-        raiseAlways();
-    } else {
-        logLine(message);
-        if (raiseMode())
-            throw EFDException(message);
-    }
-    return false;
-}
-
 int TTCPIPConnector::connectStep()
 {
     if (!Active()) {
@@ -118,12 +104,7 @@ int TTCPIPConnector::openConnection()
         int c = connectStep();
         setCode(c);
         if (c == 0) {
-            IConnectorOwner *o = connectorOwner();
-            if (o && o->connectorGetAfterConnect()) {
-                // The device needs a moment after the connection before it answers.
-                QThread::msleep(quint64(std::max(0, fIdentifyDelay)));
-                c = o->connectorGetFromDevice() ? 0 : -3;
-            }
+            c = identifyAfterConnect(fIdentifyDelay);
             setCode(c);
         }
     } catch (...) {
@@ -190,24 +171,11 @@ bool TTCPIPConnector::readByte(quint8 &b, quint32 &bytesCount)
     if (!checkAll())
         return false;
     setCode(-1);
-    setCode(-10);
-    if (!Active())
-        return notConnected();
-    try {
-        quint8 value = 0;
-        if (readOne(value)) {
-            b = value;
-            bytesCount = 1;
-            setCode(0);
-            recordFromDevice(&value, 1);
-        } else {
-            logLastError();
-        }
-    } catch (...) {
-        setCode(-10);
-        logLastError();
+    quint8 value = 0;
+    if (transfer(TDirection::FromDevice, &value, 1, true, [&] { return readOne(value) ? 1 : 0; }) == 1) {
+        b = value;
+        bytesCount = 1;
     }
-    raiseIfFailed();
     return code() == 0 && bytesCount == 1;
 }
 
@@ -225,7 +193,7 @@ quint32 TTCPIPConnector::readBuffer(quint8 *buffer, quint32 buffLength)
     setCode(-1);
     setCode(-10);
     if (!Active())
-        return notConnected();
+        return reportNotActive();
     quint32 got = 0;
     try {
         // Bytes already waiting count towards the request; each further byte
@@ -257,7 +225,7 @@ quint32 TTCPIPConnector::writeBuffer(const quint8 *buffer, quint32 buffLength)
     if (!checkAll())
         return 0;
     if (!Active()) {
-        notConnected(QStringLiteral("TTCPIPConnector.writeBuffer: not connected"));
+        reportNotActive(QStringLiteral("TTCPIPConnector.writeBuffer: not connected"));
         return 0;
     }
     try {
@@ -290,26 +258,14 @@ bool TTCPIPConnector::writeByte(quint8 byteValue)
 {
     if (!checkAll())
         return false;
-    setCode(-10);
-    if (!Active())
-        return notConnected();
-    try {
+    transfer(TDirection::ToDevice, &byteValue, 1, true, [&] {
         const char c = char(byteValue);
         const qint64 queued = fSocket->write(&c, 1);
         const QDeadlineTimer deadline(kWriteWaitMs);
         while (queued == 1 && fSocket->bytesToWrite() > 0 && !deadline.hasExpired())
             if (!fSocket->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
                 break;
-        if (queued == 1 && fSocket->bytesToWrite() == 0) {
-            setCode(0);
-            recordToDevice(&byteValue, 1);
-        } else {
-            logLastError();
-        }
-    } catch (...) {
-        setCode(-10);
-        logLastError();
-    }
-    raiseIfFailed();
+        return queued == 1 && fSocket->bytesToWrite() == 0 ? 1 : 0;
+    });
     return code() == 0;
 }

@@ -48,7 +48,6 @@ private:
     int disconnectStep();
     // Prologue shared by the operations: component check; false when it failed.
     bool checkAll();
-    bool notConnected(const QString &message = QString());
     bool readOne(quint8 &b);
 
     QTcpSocket *fSocket = nullptr;
