@@ -1,33 +1,13 @@
 // qnctl error-text through the built program: texts per language, empty
 // texts, the generic text, and usage errors.
-#include <gtest/gtest.h>
+#include "support/ChildProcesses.h"
 
-#include <QProcess>
-#include <QStringList>
+#include <gtest/gtest.h>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-RunResult runQnctl(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QN_QNCTL_PATH), args);
-    RunResult r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using qntest::Outcome;
+using qntest::runQnctl;
 
 struct TextCase {
     QStringList args;
@@ -48,7 +28,7 @@ TEST(QnctlErrorText, PrintsOneLinePerCode)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const RunResult r = runQnctl(c.args);
+        const Outcome r = runQnctl(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.toStdString(), std::string(c.out));
     }
@@ -66,7 +46,7 @@ TEST(QnctlErrorText, BadLanguageOrCodeIsAUsageError)
     };
     for (const auto &[args, message] : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        const RunResult r = runQnctl(args);
+        const Outcome r = runQnctl(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.out.isEmpty()) << "nothing is printed before the arguments are checked";
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(message))) << r.err.toStdString();

@@ -1,5 +1,7 @@
 // qnctl info and raw as a user runs them: both programs as child processes,
 // the virtual register on a pseudo-terminal.
+#include "support/ChildProcesses.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -9,55 +11,9 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome qnctl(const QStringList &args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(QN_QNCTL_PATH), args);
-    Outcome r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("qnctl did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// qnsim as a child process; ended with the test.
-class Register {
-public:
-    explicit Register(const QStringList &args = {})
-    {
-        fProcess.start(QStringLiteral(QN_QNSIM_PATH), args);
-        if (fProcess.waitForStarted(10000))
-            while (!fProcess.canReadLine() && fProcess.waitForReadyRead(10000)) {
-            }
-        fPath = QString::fromUtf8(fProcess.readLine()).trimmed();
-    }
-    ~Register()
-    {
-        fProcess.terminate();
-        if (!fProcess.waitForFinished(5000)) {
-            fProcess.kill();
-            fProcess.waitForFinished();
-        }
-    }
-    QString path() const { return fPath; }
-
-private:
-    QProcess fProcess;
-    QString fPath;
-};
+using qntest::Outcome;
+using qntest::runQnctl;
+using Register = qntest::RegisterProcess;
 
 } // namespace
 
@@ -66,7 +22,7 @@ TEST(QnctlInfo, PrintsTheEighteenIdentificationFields)
     for (const char *protocol : {"2", "1"}) {
         Register reg({QStringLiteral("--protocol"), QLatin1String(protocol)});
         ASSERT_FALSE(reg.path().isEmpty());
-        const Outcome r = qnctl({"--port", reg.path(), "--protocol", QLatin1String(protocol), "info"});
+        const Outcome r = runQnctl({"--port", reg.path(), "--protocol", QLatin1String(protocol), "info"});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 18) << r.out.toStdString();
@@ -91,13 +47,13 @@ TEST(QnctlInfo, ConnectionFailuresExplainThemselves)
         {{"--port", "/dev/null", "info", "extra"}, 2, "qnctl: no arguments expected"},
     };
     for (const Case &c : cases) {
-        const Outcome r = qnctl(c.args);
+        const Outcome r = runQnctl(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith(c.errStart)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
     // A missing device gets a plain-words reason on the next line.
-    const Outcome r = qnctl({"--port", "/dev/qn-no-such-port", "info"});
+    const Outcome r = runQnctl({"--port", "/dev/qn-no-such-port", "info"});
     EXPECT_EQ(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("/dev/qn-no-such-port: ")) << r.err.toStdString();
 }
@@ -105,7 +61,7 @@ TEST(QnctlInfo, ConnectionFailuresExplainThemselves)
 TEST(QnctlInfo, WrongPacketFormatFailsTheIdentification)
 {
     Register reg; // format 2
-    const Outcome r = qnctl({"--port", reg.path(), "--protocol", "1", "info"});
+    const Outcome r = runQnctl({"--port", reg.path(), "--protocol", "1", "info"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("error -3: Open error")) << r.err.toStdString();
 }
@@ -115,25 +71,25 @@ TEST(QnctlRaw, SendsOneCommandAndPrintsTheAnswer)
     Register reg;
     // Program an article, then read it back with the bracketed TAB symbol.
     Outcome r =
-        qnctl({"--port", reg.path(), "raw", "107",
-               "P[TAB]17[TAB]1[TAB]2[TAB]0[TAB]1.50[TAB]0[TAB]0[TAB]0[TAB]0[TAB]Milk[TAB]123[TAB][TAB][TAB][TAB]"});
+        runQnctl({"--port", reg.path(), "raw", "107",
+                  "P[TAB]17[TAB]1[TAB]2[TAB]0[TAB]1.50[TAB]0[TAB]0[TAB]0[TAB]0[TAB]Milk[TAB]123[TAB][TAB][TAB][TAB]"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
     EXPECT_TRUE(r.out.startsWith("0\t")) << r.out.toStdString();
 
-    r = qnctl({"--port", reg.path(), "raw", "107", "R[tab]17[TAB]"});
+    r = runQnctl({"--port", reg.path(), "raw", "107", "R[tab]17[TAB]"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("0\t17\t")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\tMilk\t")) << r.out.toStdString();
 
     // The register refuses: the answer is printed, the code reported.
-    r = qnctl({"--port", reg.path(), "raw", "107", "R[TAB]18[TAB]"});
+    r = runQnctl({"--port", reg.path(), "raw", "107", "R[TAB]18[TAB]"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "-111004\t\n");
     EXPECT_EQ(r.err, "error -111004: Registration mode error: PLU code was not found\n");
 
-    r = qnctl({"--port", reg.path(), "raw", "seventy"});
+    r = runQnctl({"--port", reg.path(), "raw", "seventy"});
     EXPECT_EQ(r.exitCode, 2);
-    r = qnctl({"--port", reg.path(), "raw"});
+    r = runQnctl({"--port", reg.path(), "raw"});
     EXPECT_EQ(r.exitCode, 2);
 }
 
@@ -142,7 +98,7 @@ TEST(QnctlRaw, SniffWritesTheTrafficLog)
     Register reg;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("traffic.txt"));
-    const Outcome r = qnctl({"--port", reg.path(), "--sniff", log, "raw", "74"});
+    const Outcome r = runQnctl({"--port", reg.path(), "--sniff", log, "raw", "74"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

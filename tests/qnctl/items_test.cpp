@@ -1,5 +1,7 @@
 // qnctl read-items, write-items, delete-items and convert as a user runs them:
 // the programs as child processes, the virtual register on a pseudo-terminal.
+#include "support/ChildProcesses.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,56 +30,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome qnctl(const QStringList &args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice()); // never a terminal
-    p.start(QStringLiteral(QN_QNCTL_PATH), args);
-    Outcome r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("qnctl did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// qnsim as a child process on a pseudo-terminal; ended when the test ends.
-class Register {
-public:
-    explicit Register(const QStringList &args)
-    {
-        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        fProcess.start(QStringLiteral(QN_QNSIM_PATH), args);
-        if (fProcess.waitForStarted(10000))
-            while (!fProcess.canReadLine() && fProcess.waitForReadyRead(10000)) {
-            }
-        fPath = QString::fromUtf8(fProcess.readLine()).trimmed();
-    }
-    ~Register()
-    {
-        fProcess.terminate();
-        if (!fProcess.waitForFinished(5000)) {
-            fProcess.kill();
-            fProcess.waitForFinished();
-        }
-    }
-    QString path() const { return fPath; }
-
-private:
-    QProcess fProcess;
-    QString fPath;
-};
+using qntest::Outcome;
+using qntest::runQnctl;
+using Register = qntest::RegisterProcess;
 
 class QnctlItems : public ::testing::Test {
 protected:
@@ -89,12 +44,12 @@ protected:
 
 TEST_F(QnctlItems, ConvertWritesTheExportLayout)
 {
-    const Outcome r = qnctl({"convert", appData("new_utf8.csv"), file("out.csv")});
+    const Outcome r = runQnctl({"convert", appData("new_utf8.csv"), file("out.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file("out.csv")), readAll(appData("new_utf8_exported.csv")));
     EXPECT_EQ(r.err, "Successful export to: " + file("out.csv") + "\n");
 
-    const Outcome old = qnctl({"convert", "--old", appData("old_1251.csv"), file("old.csv")});
+    const Outcome old = runQnctl({"convert", "--old", appData("old_1251.csv"), file("old.csv")});
     EXPECT_EQ(old.exitCode, 0) << old.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(readAll(file("old.csv"))).contains(u"\"14\";\"Ђак\";\"2\";"_qs));
 }
@@ -117,7 +72,7 @@ TEST_F(QnctlItems, ConvertFailuresAndUsage)
         {{"--port", "/dev/null", "write-items", "--yes", "x.csv"}, 2, "usage:"},
     };
     for (const auto &c : cases) {
-        const Outcome r = qnctl(c.args);
+        const Outcome r = runQnctl(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.stderrHas))) << r.err.toStdString();
     }
@@ -130,25 +85,25 @@ TEST_F(QnctlItems, ReadWriteAndDeleteThroughTheRegister)
     ASSERT_FALSE(reg.path().isEmpty());
 
     // read-items writes what the window's export writes.
-    Outcome r = qnctl({"--port", reg.path(), "read-items", file("read.csv")});
+    Outcome r = runQnctl({"--port", reg.path(), "read-items", file("read.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file("read.csv")), readAll(appData("new_utf8_exported.csv")));
 
     // delete-items needs a confirmation: not on a terminal that is --yes.
-    r = qnctl({"--port", reg.path(), "delete-items"});
+    r = runQnctl({"--port", reg.path(), "delete-items"});
     EXPECT_EQ(r.exitCode, 2);
-    r = qnctl({"--port", reg.path(), "delete-items", "--yes"});
+    r = runQnctl({"--port", reg.path(), "delete-items", "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "Items deleted.\n");
-    r = qnctl({"--port", reg.path(), "read-items", file("empty.csv")});
+    r = runQnctl({"--port", reg.path(), "read-items", file("empty.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file("empty.csv")).count('\n'), 1) << "an empty register gives a header-only file";
 
     // write-items programs the rows; reading them back gives the same rows.
-    r = qnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
+    r = runQnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "Data saved to the device.\n");
-    r = qnctl({"--port", reg.path(), "--quiet", "read-items", file("again.csv")});
+    r = runQnctl({"--port", reg.path(), "--quiet", "read-items", file("again.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     // Turnover and sold quantity are the register's own counters: writing
     // does not send them, so they read back as 0.
@@ -157,7 +112,7 @@ TEST_F(QnctlItems, ReadWriteAndDeleteThroughTheRegister)
     EXPECT_EQ(readAll(file("again.csv")), expected);
 
     // The old layout goes through the same way.
-    r = qnctl({"--port", reg.path(), "write-items", "--old", appData("old_1251.csv")});
+    r = runQnctl({"--port", reg.path(), "write-items", "--old", appData("old_1251.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
@@ -176,7 +131,7 @@ TEST_F(QnctlItems, ReadItemsSkipsUnprogrammedNumbers)
     writeFile(file("gaps.csv"), items);
     Register reg({"--items", file("gaps.csv")});
     ASSERT_FALSE(reg.path().isEmpty());
-    const Outcome r = qnctl({"--port", reg.path(), "read-items", file("read.csv")});
+    const Outcome r = runQnctl({"--port", reg.path(), "read-items", file("read.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file("read.csv")), items);
 }
@@ -188,17 +143,17 @@ TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
     ASSERT_FALSE(reg.path().isEmpty());
     writeFile(file("keep.csv"), "keep");
 
-    Outcome r = qnctl({"--port", reg.path(), "read-items", file("keep.csv")});
+    Outcome r = runQnctl({"--port", reg.path(), "read-items", file("keep.csv")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
     EXPECT_EQ(readAll(file("keep.csv")), "keep") << "a failed read leaves the output file untouched";
 
-    r = qnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
+    r = runQnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Data saved")) << r.err.toStdString();
 
-    r = qnctl({"--port", file("no-such-port"), "read-items", file("keep.csv")});
+    r = runQnctl({"--port", file("no-such-port"), "read-items", file("keep.csv")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("error ")) << r.err.toStdString();
     EXPECT_EQ(readAll(file("keep.csv")), "keep");

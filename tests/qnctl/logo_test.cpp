@@ -1,6 +1,7 @@
 // qnctl load-logo, delete-logo and save-logo against the virtual register
 // running as a child process on a pseudo-terminal.
 #include "logo/LogoImage.h"
+#include "support/ChildProcesses.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,50 +24,16 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+using qntest::Outcome;
+using qntest::RegisterProcess;
+using qntest::runQnctl;
+
 // The virtual register; its stored logo is read from the file at start and
 // every completed upload is written back to it.
-struct Register {
-    QProcess process;
-    QString port;
-    explicit Register(const QString &logoFile, const QStringList &more = {})
-    {
-        process.setProgram(QStringLiteral(QN_QNSIM_PATH));
-        process.setArguments(QStringList{QStringLiteral("--logo"), logoFile, QStringLiteral("--save-logo"), logoFile} +
-                             more);
-        process.start();
-        if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
-            port = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Register()
-    {
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-        process.waitForFinished(10000);
-    }
-};
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome qnctl(const QString &workDir, const QStringList &args)
+std::unique_ptr<RegisterProcess> startRegister(const QString &logoFile, const QStringList &more = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(QN_QNCTL_PATH), args);
-    Outcome r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return std::make_unique<RegisterProcess>(
+        QStringList{QStringLiteral("--logo"), logoFile, QStringLiteral("--save-logo"), logoFile} + more);
 }
 
 class QnctlLogo : public ::testing::Test {
@@ -74,7 +41,7 @@ protected:
     QTemporaryDir dir;
     QString stored;     // the register's logo file
     QByteArray initial; // what it holds at start: a small black square
-    std::unique_ptr<Register> reg;
+    std::unique_ptr<RegisterProcess> reg;
 
     void SetUp() override
     {
@@ -86,16 +53,16 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(initial);
         f.close();
-        reg = std::make_unique<Register>(stored);
-        ASSERT_FALSE(reg->port.isEmpty());
+        reg = startRegister(stored);
+        ASSERT_FALSE(reg->path().isEmpty());
     }
 
     Outcome run(QStringList args)
     {
-        args.prepend(reg->port);
+        args.prepend(reg->path());
         args.prepend(QStringLiteral("--port"));
         args.prepend(QStringLiteral("--quiet"));
-        return qnctl(dir.path(), args);
+        return runQnctl(args, dir.path());
     }
 
     // A picture file; mono: 1 bit per pixel as the register wants it,
@@ -209,12 +176,12 @@ TEST_F(QnctlLogo, CtrlCStopsTheUploadAndKeepsTheOldLogo)
 {
     // A register paced to 2400 baud needs seconds for the 108 chunks.
     reg.reset();
-    reg = std::make_unique<Register>(stored, QStringList{QStringLiteral("--baud-emulation"), QStringLiteral("2400")});
-    ASSERT_FALSE(reg->port.isEmpty());
+    reg = startRegister(stored, QStringList{QStringLiteral("--baud-emulation"), QStringLiteral("2400")});
+    ASSERT_FALSE(reg->path().isEmpty());
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(QN_QNCTL_PATH),
-            {QStringLiteral("--quiet"), QStringLiteral("--port"), reg->port, QStringLiteral("delete-logo")});
+            {QStringLiteral("--quiet"), QStringLiteral("--port"), reg->path(), QStringLiteral("delete-logo")});
     ASSERT_TRUE(p.waitForStarted(10000));
     // The white logo is written before the first chunk goes out.
     QDeadlineTimer deadline(20000);
@@ -237,7 +204,7 @@ TEST(QnctlLogoUsage, MissingOrExtraArguments)
          {QStringList{QStringLiteral("load-logo")}, QStringList{QStringLiteral("save-logo")},
           QStringList{QStringLiteral("delete-logo"), QStringLiteral("x")},
           QStringList{QStringLiteral("load-logo"), QStringLiteral("a"), QStringLiteral("b")}}) {
-        const Outcome r = qnctl(dir.path(), args);
+        const Outcome r = runQnctl(args, dir.path());
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage:"))) << r.err.toStdString();
     }
@@ -248,9 +215,9 @@ TEST(QnctlLogoUsage, SaveFailureWritesNoFile)
     // No register on the port: nothing is written.
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("back.bmp"));
-    const Outcome r =
-        qnctl(dir.path(), {QStringLiteral("--quiet"), QStringLiteral("--port"),
-                           dir.filePath(QStringLiteral("no-such-port")), QStringLiteral("save-logo"), out});
+    const Outcome r = runQnctl({QStringLiteral("--quiet"), QStringLiteral("--port"),
+                                dir.filePath(QStringLiteral("no-such-port")), QStringLiteral("save-logo"), out},
+                               dir.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("error "))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));

@@ -1,61 +1,16 @@
 // qnctl var-read / var-write as a user runs them: both programs as child
 // processes, the virtual register on a pseudo-terminal.
-#include <QProcess>
+#include "support/ChildProcesses.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome qnctl(const QStringList &args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(QN_QNCTL_PATH), args);
-    Outcome r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("qnctl did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// qnsim as a child process, ended with the test; its first line is the line to use.
-class Register {
-public:
-    Register()
-    {
-        fProcess.start(QStringLiteral(QN_QNSIM_PATH), QStringList{});
-        if (fProcess.waitForStarted(10000))
-            while (!fProcess.canReadLine() && fProcess.waitForReadyRead(10000)) {
-            }
-        fPath = QString::fromUtf8(fProcess.readLine()).trimmed();
-    }
-    ~Register()
-    {
-        fProcess.terminate();
-        if (!fProcess.waitForFinished(5000)) {
-            fProcess.kill();
-            fProcess.waitForFinished();
-        }
-    }
-    QString path() const { return fPath; }
-
-private:
-    QProcess fProcess;
-    QString fPath;
-};
+using qntest::Outcome;
+using qntest::runQnctl;
+using Register = qntest::RegisterProcess;
 
 } // namespace
 
@@ -65,20 +20,20 @@ TEST(QnctlVar, WriteThenReadBackInTheRegistersLetters)
     ASSERT_FALSE(reg.path().isEmpty());
     const QStringList port{QStringLiteral("--port"), reg.path()};
 
-    const Outcome before = qnctl(port + QStringList{"var-read", "HeaderLine", "3"});
+    const Outcome before = runQnctl(port + QStringList{"var-read", "HeaderLine", "3"});
     EXPECT_EQ(before.exitCode, 0) << before.err.toStdString();
 
     const QString text = QStringLiteral("Đak Žika Ćevapi Čaj Šah");
-    const Outcome write = qnctl(port + QStringList{"var-write", "HeaderLine", "3", text});
+    const Outcome write = runQnctl(port + QStringList{"var-write", "HeaderLine", "3", text});
     EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
     EXPECT_TRUE(write.out.isEmpty());
 
-    const Outcome read = qnctl(port + QStringList{"var-read", "HeaderLine", "3"});
+    const Outcome read = runQnctl(port + QStringList{"var-read", "HeaderLine", "3"});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     EXPECT_EQ(read.out, text + QLatin1Char('\n'));
 
-    const Outcome byDefault = qnctl(port + QStringList{"var-read", "HeaderLine"});
-    const Outcome indexZero = qnctl(port + QStringList{"var-read", "HeaderLine", "0"});
+    const Outcome byDefault = runQnctl(port + QStringList{"var-read", "HeaderLine"});
+    const Outcome indexZero = runQnctl(port + QStringList{"var-read", "HeaderLine", "0"});
     EXPECT_EQ(byDefault.exitCode, 0);
     EXPECT_FALSE(byDefault.out.trimmed().isEmpty());
     EXPECT_EQ(byDefault.out, indexZero.out) << "index 0 unless given";
@@ -106,13 +61,13 @@ TEST(QnctlVar, RegisterRefusalsAndBadArguments)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const Outcome r = qnctl(port + c.args);
+        const Outcome r = runQnctl(port + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
     // The refused write changed nothing.
-    const Outcome serial = qnctl(port + QStringList{"var-read", "SerialNumber"});
+    const Outcome serial = runQnctl(port + QStringList{"var-read", "SerialNumber"});
     EXPECT_EQ(serial.exitCode, 0);
     EXPECT_NE(serial.out.trimmed(), "X");
 }
