@@ -63,9 +63,9 @@ TCommandsItem *addVariableCommand(TFiscalDevice &d, quint16 variant, quint16 ver
     return cmd;
 }
 
-bool registerRead(TFiscalDevice &d, quint16 variant, const QString &variableName, qint32 index,
-                  TParameterType outputType, const QString &outputLow, const QString &outputUpper, bool presence,
-                  ResultField result, const Naming &naming)
+bool addRead(TFiscalDevice &d, quint16 variant, const QString &variableName, qint32 index, TParameterType outputType,
+             const QString &outputLow, const QString &outputUpper, bool presence, ResultField result,
+             const Naming &naming)
 {
     const QString indexText = index < 0 ? QString() : QString::number(index);
     TCheckOptions valueChecks;
@@ -96,9 +96,9 @@ bool registerRead(TFiscalDevice &d, quint16 variant, const QString &variableName
                     upper, 0, 65535, valueChecks);
 }
 
-bool registerWrite(TFiscalDevice &d, quint16 variant, const QString &variableName, qint32 index, const QString &value,
-                   TParameterType valueType, const QString &low, const QString &upper, quint16 minLength,
-                   quint16 maxLength, TCheckOptions checks, ResultField result, const Naming &naming)
+bool addWrite(TFiscalDevice &d, quint16 variant, const QString &variableName, qint32 index, const QString &value,
+              TParameterType valueType, const QString &low, const QString &upper, quint16 minLength, quint16 maxLength,
+              TCheckOptions checks, ResultField result, const Naming &naming)
 {
     TCommandsItem *cmd = addVariableCommand(d, variant, 1, variableName, naming);
     return addParam(d, cmd, TParamCase::inputParam, variableName, QStringLiteral("Name"), TParameterType::ptString,
@@ -111,32 +111,51 @@ bool registerWrite(TFiscalDevice &d, quint16 variant, const QString &variableNam
            addResultParam(d, cmd, result);
 }
 
+// Registers the next read (counter numbers the variants); false when it failed.
+bool registerRead(TFiscalDevice &d, qint16 &counter, const QString &variableName, qint32 index,
+                  TParameterType outputType, const QString &outputLow, const QString &outputUpper, bool presence,
+                  ResultField result, const Naming &naming)
+{
+    try {
+        return addRead(d, quint16(++counter), variableName, index, outputType, outputLow, outputUpper, presence, result,
+                       naming);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Registers the next write (counter numbers the variants); false when it failed
+// or the index is negative.
+bool registerWrite(TFiscalDevice &d, qint16 &counter, const QString &variableName, qint32 index, const QString &value,
+                   TParameterType valueType, const QString &low, const QString &upper, quint16 minLength,
+                   quint16 maxLength, TCheckOptions checks, ResultField result, const Naming &naming)
+{
+    if (index < 0)
+        return false;
+    try {
+        return addWrite(d, quint16(++counter), variableName, index, value, valueType, low, upper, minLength, maxLength,
+                        checks, result, naming);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool TFiscalDevice::add_Read_255_ErrCode(const QString &variable_Name, qint32 index, TParameterType output_Type,
                                          const QString &output_LowLimit, const QString &output_UpperLimit,
                                          bool check_OutputForPresence)
 {
-    try {
-        const quint16 variant = quint16(++fIndex_Read255);
-        return registerRead(*this, variant, variable_Name, index, output_Type, output_LowLimit, output_UpperLimit,
-                            check_OutputForPresence, ResultField::ErrorCode, Naming{});
-    } catch (...) {
-        return false;
-    }
+    return registerRead(*this, fIndex_Read255, variable_Name, index, output_Type, output_LowLimit, output_UpperLimit,
+                        check_OutputForPresence, ResultField::ErrorCode, Naming{});
 }
 
 bool TFiscalDevice::add_Read_255_ErrStatus(const QString &variable_Name, qint32 index, TParameterType output_Type,
                                            const QString &output_LowLimit, const QString &output_UpperLimit,
                                            bool check_OutputForPresence)
 {
-    try {
-        const quint16 variant = quint16(++fIndex_Read255);
-        return registerRead(*this, variant, variable_Name, index, output_Type, output_LowLimit, output_UpperLimit,
-                            check_OutputForPresence, ResultField::ErrorStatus, Naming{});
-    } catch (...) {
-        return false;
-    }
+    return registerRead(*this, fIndex_Read255, variable_Name, index, output_Type, output_LowLimit, output_UpperLimit,
+                        check_OutputForPresence, ResultField::ErrorStatus, Naming{});
 }
 
 bool TFiscalDevice::add_Write_255(const QString &variable_Name, qint32 variable_Index, const QString &variable_Value,
@@ -144,16 +163,9 @@ bool TFiscalDevice::add_Write_255(const QString &variable_Name, qint32 variable_
                                   const QString &upp_LimitValue, quint16 min_StringLength, quint16 max_StringLength,
                                   TCheckOptions check_ValueFor)
 {
-    if (variable_Index < 0)
-        return false;
-    try {
-        const quint16 variant = quint16(++fIndex_Write255);
-        return registerWrite(*this, variant, variable_Name, variable_Index, variable_Value, variable_Type,
-                             low_LimitValue, upp_LimitValue, min_StringLength, max_StringLength, check_ValueFor,
-                             ResultField::ErrorCode, Naming{});
-    } catch (...) {
-        return false;
-    }
+    return registerWrite(*this, fIndex_Write255, variable_Name, variable_Index, variable_Value, variable_Type,
+                         low_LimitValue, upp_LimitValue, min_StringLength, max_StringLength, check_ValueFor,
+                         ResultField::ErrorCode, Naming{});
 }
 
 bool TFiscalDevice::add_Write_255_ErrStatus(const QString &variable_Name, qint32 variable_Index,
@@ -162,29 +174,17 @@ bool TFiscalDevice::add_Write_255_ErrStatus(const QString &variable_Name, qint32
                                             quint16 min_StringLength, quint16 max_StringLength,
                                             TCheckOptions check_ValueFor)
 {
-    if (variable_Index < 0)
-        return false;
-    try {
-        const quint16 variant = quint16(++fIndex_Write255);
-        return registerWrite(*this, variant, variable_Name, variable_Index, variable_Value, variable_Type,
-                             low_LimitValue, upp_LimitValue, min_StringLength, max_StringLength, check_ValueFor,
-                             ResultField::ErrorStatus, Naming{});
-    } catch (...) {
-        return false;
-    }
+    return registerWrite(*this, fIndex_Write255, variable_Name, variable_Index, variable_Value, variable_Type,
+                         low_LimitValue, upp_LimitValue, min_StringLength, max_StringLength, check_ValueFor,
+                         ResultField::ErrorStatus, Naming{});
 }
 
 bool TFiscalDevice::add_Read_255_ErrCode_ex01(bool VisibleForExport, const QString &group_Name,
                                               const QString &variable_Name, qint32 index, TParameterType output_Type,
                                               const QString &output_LowLimit, const QString &output_UpperLimit)
 {
-    try {
-        const quint16 variant = quint16(++fIndex_Read255);
-        return registerRead(*this, variant, variable_Name, index, output_Type, output_LowLimit, output_UpperLimit,
-                            false, ResultField::ErrorCode, Naming{true, group_Name, VisibleForExport});
-    } catch (...) {
-        return false;
-    }
+    return registerRead(*this, fIndex_Read255, variable_Name, index, output_Type, output_LowLimit, output_UpperLimit,
+                        false, ResultField::ErrorCode, Naming{true, group_Name, VisibleForExport});
 }
 
 bool TFiscalDevice::add_Write_255_ErrCode_ex01(bool VisibleForExport, const QString &group_Name,
@@ -194,14 +194,7 @@ bool TFiscalDevice::add_Write_255_ErrCode_ex01(bool VisibleForExport, const QStr
                                                quint16 min_StringLength, quint16 max_StringLength,
                                                TCheckOptions check_ValueFor)
 {
-    if (variable_Index < 0)
-        return false;
-    try {
-        const quint16 variant = quint16(++fIndex_Write255);
-        return registerWrite(*this, variant, variable_Name, variable_Index, variable_Value, variable_Type,
-                             low_LimitValue, upp_LimitValue, min_StringLength, max_StringLength, check_ValueFor,
-                             ResultField::ErrorCode, Naming{true, group_Name, VisibleForExport});
-    } catch (...) {
-        return false;
-    }
+    return registerWrite(*this, fIndex_Write255, variable_Name, variable_Index, variable_Value, variable_Type,
+                         low_LimitValue, upp_LimitValue, min_StringLength, max_StringLength, check_ValueFor,
+                         ResultField::ErrorCode, Naming{true, group_Name, VisibleForExport});
 }
