@@ -8,9 +8,9 @@
 #include "fd/TFiscalDevice.h"
 #include "misc/TFDMisc.h"
 #include "qnsim/QnSim.h"
+#include "support/CoreApplication.h"
 #include "transport/TRS232Connector.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,15 +18,7 @@ using F = TArticleField;
 
 namespace {
 
-void ensureCoreApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tests_app";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using qntest::ensureCoreApplication;
 
 qnsim::TSimArticle simArticle(int plu, const QString &name)
 {

@@ -8,11 +8,13 @@
 #include "fd/TFiscalDevice.h"
 #include "misc/TFDMisc.h"
 #include "misc/UiHooks.h"
+#include "support/CoreApplication.h"
+#include "support/PseudoTerminal.h"
+#include "support/RecordingDialogs.h"
 #include "transport/TRS232Connector.h"
 #include "transport/TSniffer.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,23 +24,13 @@
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace fdtest {
 
-inline void ensureCoreApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tests_fd";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using qntest::ensureCoreApplication;
+using qntest::RecordingDialogs;
 
 inline QByteArray nibbles(quint16 v)
 {
@@ -90,16 +82,8 @@ public:
 
     explicit ScriptedRegister(Script script) : fScript(std::move(script))
     {
-        fMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (fMaster < 0 || ::grantpt(fMaster) != 0 || ::unlockpt(fMaster) != 0)
+        if (fPty.master() < 0)
             return;
-        if (const char *name = ::ptsname(fMaster))
-            fSlavePath = QString::fromLocal8Bit(name);
-        termios t{};
-        if (::tcgetattr(fMaster, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(fMaster, TCSANOW, &t);
-        }
         ::pipe(fStopPipe);
         fThread = std::thread([this] { run(); });
     }
@@ -110,15 +94,15 @@ public:
             ::write(fStopPipe[1], &x, 1);
             fThread.join();
         }
-        for (int fd : {fMaster, fStopPipe[0], fStopPipe[1]})
+        for (int fd : {fStopPipe[0], fStopPipe[1]})
             if (fd >= 0)
                 ::close(fd);
     }
     ScriptedRegister(const ScriptedRegister &) = delete;
     ScriptedRegister &operator=(const ScriptedRegister &) = delete;
 
-    bool ok() const { return fMaster >= 0 && !fSlavePath.isEmpty(); }
-    const QString &slavePath() const { return fSlavePath; }
+    bool ok() const { return fPty.ok(); }
+    const QString &slavePath() const { return fPty.slavePath(); }
 
     QList<Request> requests() const
     {
@@ -199,21 +183,13 @@ private:
     }
 
     Script fScript;
-    int fMaster = -1;
+    qntest::PseudoTerminal fPty{true}; // raw: the bytes pass unchanged
+    const int fMaster = fPty.master();
     int fStopPipe[2] = {-1, -1};
-    QString fSlavePath;
     mutable std::mutex fMutex;
     QByteArray fBuffer;
     QList<Request> fRequests;
     std::thread fThread;
-};
-
-class RecordingDialogs : public IDialogs {
-public:
-    void alert(const QString &, const QString &text) override { shown << text; }
-    void info(const QString &, const QString &text) override { shown << text; }
-    bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
-    QStringList shown;
 };
 
 // A device in the register's format with its own container and utility

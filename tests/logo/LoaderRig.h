@@ -11,9 +11,9 @@
 #include "logo/TPictureControl.h"
 #include "misc/TFDMisc.h"
 #include "misc/UiHooks.h"
+#include "support/CoreApplication.h"
 #include "transport/TRS232Connector.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
@@ -29,16 +29,7 @@ struct RecordingDialogs : IDialogs {
     bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
 };
 
-// The serial port needs an application object on the test's thread.
-inline void ensureCoreApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tests_logo";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using qntest::ensureCoreApplication;
 
 struct LoaderRig {
     QTemporaryDir dir;

@@ -1,10 +1,10 @@
 // Port discovery: entries, numbers, devices and the open-failure hints.
 #include "transport_helpers.h"
 
+#include "support/ChildProcesses.h"
 #include "transport/TComPortsUsage.h"
 #include "transport/TRS232Connector.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -172,11 +172,10 @@ TEST(QnctlPorts, ListsEntriesWithTheirDevices)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    QProcess p;
-    p.start(QStringLiteral(QN_QNCTL_PATH), {QStringLiteral("--port"), pty.slavePath(), QStringLiteral("ports")});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const qntest::Outcome r =
+        qntest::runQnctl({QStringLiteral("--port"), pty.slavePath(), QStringLiteral("ports")}, QString(), 20000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     const QRegularExpression line(QStringLiteral("^COM \\d{3,}\\t\\S+$"));
     for (const QString &l : lines)
         EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();

@@ -5,45 +5,29 @@
 #include "errors/TErrContainer.h"
 #include "misc/TFDMisc.h"
 #include "misc/UiHooks.h"
+#include "support/CoreApplication.h"
+#include "support/PseudoTerminal.h"
+#include "support/RecordingDialogs.h"
 #include "transport/IConnectorOwner.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 // A pseudo-terminal pair: the test holds the master side, the connector opens
 // the slave path.
-class PtyPair {
+class PtyPair : public qntest::PseudoTerminal {
 public:
-    PtyPair()
-    {
-        fMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (fMaster < 0 || ::grantpt(fMaster) != 0 || ::unlockpt(fMaster) != 0)
-            return;
-        const char *name = ::ptsname(fMaster);
-        if (name)
-            fSlavePath = QString::fromLocal8Bit(name);
-    }
-    ~PtyPair() { closeMaster(); }
-    PtyPair(const PtyPair &) = delete;
-    PtyPair &operator=(const PtyPair &) = delete;
-
-    bool ok() const { return fMaster >= 0 && !fSlavePath.isEmpty(); }
-    const QString &slavePath() const { return fSlavePath; }
-
     bool send(const QByteArray &bytes) const
     {
-        return ::write(fMaster, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        return ::write(master(), bytes.constData(), size_t(bytes.size())) == bytes.size();
     }
 
     // Everything the slave side wrote, waiting at most timeoutMs for the first byte
@@ -52,37 +36,20 @@ public:
     {
         QByteArray got;
         while (got.size() < expected) {
-            pollfd p{fMaster, POLLIN, 0};
+            pollfd p{master(), POLLIN, 0};
             if (::poll(&p, 1, timeoutMs) <= 0)
                 break;
             char buf[256];
-            const ssize_t n = ::read(fMaster, buf, sizeof buf);
+            const ssize_t n = ::read(master(), buf, sizeof buf);
             if (n <= 0)
                 break;
             got.append(buf, n);
         }
         return got;
     }
-
-    void closeMaster()
-    {
-        if (fMaster >= 0)
-            ::close(fMaster);
-        fMaster = -1;
-    }
-
-private:
-    int fMaster = -1;
-    QString fSlavePath;
 };
 
-class RecordingDialogs : public IDialogs {
-public:
-    void alert(const QString &, const QString &text) override { shown << text; }
-    void info(const QString &, const QString &text) override { shown << text; }
-    bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
-    QStringList shown;
-};
+using qntest::RecordingDialogs;
 
 // Stands in for the device component.
 class FakeOwner : public IConnectorOwner {
@@ -116,13 +83,4 @@ inline qint64 cpuTimeMs()
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
 
-// The socket and serial classes want an application object on the main thread.
-inline void ensureCoreApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tests_transport";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using qntest::ensureCoreApplication;
