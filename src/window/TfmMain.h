@@ -131,6 +131,8 @@ private:
     void showPortDevice();
     void showException(const char *label, const QString &text);
     QString chooseFile(int kind);
+    // Both import buttons: the file chosen is read in the old or the new layout.
+    void importCsv(bool newLayout);
     void refreshPreview();
     // The two logo transfers after the file is known.
     void sendLogo(const QString &fileName, const char *doneMessage);

@@ -298,17 +298,15 @@ void TfmMain::btnDELClick()
 
 void TfmMain::btnImportClick()
 {
-    if (FWorking)
-        return;
-    fGrid->finishEditing();
-    enterBusy();
-    const QString file = chooseFile(IFileChooser::OpenCsv);
-    if (!file.isEmpty())
-        fOps->importFile(file, TCsvLayout::Old);
-    leaveBusy();
+    importCsv(false);
 }
 
 void TfmMain::btnImportNewClick()
+{
+    importCsv(true);
+}
+
+void TfmMain::importCsv(bool newLayout)
 {
     if (FWorking)
         return;
@@ -316,7 +314,7 @@ void TfmMain::btnImportNewClick()
     enterBusy();
     const QString file = chooseFile(IFileChooser::OpenCsv);
     if (!file.isEmpty())
-        fOps->importFile(file, TCsvLayout::New);
+        fOps->importFile(file, newLayout ? TCsvLayout::New : TCsvLayout::Old);
     leaveBusy();
 }
 
