@@ -94,6 +94,13 @@ int TLoaderLogo::image_LoadFromFile(const QString &FileName)
         return -16;
     if (!components() || !fImage)
         return -1;
+    const int result = clearAndLoad(FileName);
+    setCode(result);
+    return result;
+}
+
+int TLoaderLogo::clearAndLoad(const QString &FileName)
+{
     int result = image_Clear_LOGO();
     if (result == 0) {
         try {
@@ -103,7 +110,6 @@ int TLoaderLogo::image_LoadFromFile(const QString &FileName)
         }
         fImage->repaint();
     }
-    setCode(result);
     return result;
 }
 

@@ -133,6 +133,17 @@ private:
     int readSettings(const QString &fileName);
     int writeSettings(const QString &fileName);
     bool settingsFile(QString &fileName);
+    // settings_Load_FromFile and settings_Save_ToFile: the file's folder made,
+    // then access run on the file's path.
+    int withSettingsFile(int (TLoaderLogo::*access)(const QString &));
+    // The picture control cleared, then the file loaded into it and shown.
+    int clearAndLoad(const QString &FileName);
+    // The file transfers run on the serial and the TCP/IP line only.
+    bool lineSupported() const;
+    // Lets the sniffer follow the event settings for one file transfer. The
+    // action returned ends the transfer: it empties the stream, raises the end
+    // event, saves the settings and gives the sniffer its former state back.
+    std::function<void()> beginTransfer();
 
     QPointer<TFiscalDevice> fFiscalDevice;
     QPointer<TPictureControl> fImage;

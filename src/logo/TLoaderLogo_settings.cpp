@@ -57,19 +57,15 @@ bool TLoaderLogo::settingsFile(QString &fileName)
 
 int TLoaderLogo::settings_Load_FromFile()
 {
-    if (!components())
-        return -16;
-    try {
-        QString fileName;
-        if (!settingsFile(fileName))
-            return -1;
-        return readSettings(fileName);
-    } catch (...) {
-        return -1;
-    }
+    return withSettingsFile(&TLoaderLogo::readSettings);
 }
 
 int TLoaderLogo::settings_Save_ToFile()
+{
+    return withSettingsFile(&TLoaderLogo::writeSettings);
+}
+
+int TLoaderLogo::withSettingsFile(int (TLoaderLogo::*access)(const QString &))
 {
     if (!components())
         return -16;
@@ -77,7 +73,7 @@ int TLoaderLogo::settings_Save_ToFile()
         QString fileName;
         if (!settingsFile(fileName))
             return -1;
-        return writeSettings(fileName);
+        return (this->*access)(fileName);
     } catch (...) {
         return -1;
     }

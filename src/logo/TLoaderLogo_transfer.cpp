@@ -170,27 +170,11 @@ int TLoaderLogo::load_FromFile(const QString &FileName)
         return -1;
     }
 
-    const TCommunicationType type = fFiscalDevice->CommunicationType();
-    if (type != TCommunicationType::ct_RS232 && type != TCommunicationType::ct_TCPIP)
+    if (!lineSupported())
         return -1;
-    QPointer<TSniffer> sniffer = currentSniffer();
-    const bool snifferWasActive = sniffer && sniffer->Active();
-    if (sniffer)
-        sniffer->setActive(fEventsSettings.ActiveSniffer());
-
     int result = -1;
     {
-        Finally cleanUp{[&] {
-            MemStream.clear();
-            fStreamPos = 0;
-            try {
-                raiseEnd();
-            } catch (...) {
-            }
-            settings_Save_ToFile();
-            if (sniffer)
-                sniffer->setActive(snifferWasActive);
-        }};
+        Finally cleanUp{beginTransfer()};
         try {
             QFile file(FileName);
             if (!file.open(QIODevice::ReadOnly))
@@ -259,19 +243,36 @@ int TLoaderLogo::fileTransfer()
     return 0;
 }
 
+bool TLoaderLogo::lineSupported() const
+{
+    const TCommunicationType type = fFiscalDevice->CommunicationType();
+    return type == TCommunicationType::ct_RS232 || type == TCommunicationType::ct_TCPIP;
+}
+
+std::function<void()> TLoaderLogo::beginTransfer()
+{
+    QPointer<TSniffer> sniffer = currentSniffer();
+    const bool snifferWasActive = sniffer && sniffer->Active();
+    if (sniffer)
+        sniffer->setActive(fEventsSettings.ActiveSniffer());
+    return [this, sniffer, snifferWasActive] {
+        MemStream.clear();
+        fStreamPos = 0;
+        try {
+            raiseEnd();
+        } catch (...) {
+        }
+        settings_Save_ToFile();
+        if (sniffer)
+            sniffer->setActive(snifferWasActive);
+    };
+}
+
 int TLoaderLogo::rowTransfer(const QString &FileName)
 {
     if (!fImage)
         return -1;
-    int result = image_Clear_LOGO();
-    if (result == 0) {
-        try {
-            fImage->loadFromFile(FileName);
-        } catch (...) {
-            result = -1;
-        }
-        fImage->repaint();
-    }
+    int result = clearAndLoad(FileName);
     if (result == 0)
         result = image_Convert_2_GrayScale();
 
@@ -362,27 +363,12 @@ int TLoaderLogo::save_ToFile(const QString &FileName)
 {
     if (!components())
         return -1;
-    const TCommunicationType type = fFiscalDevice->CommunicationType();
-    if (type != TCommunicationType::ct_RS232 && type != TCommunicationType::ct_TCPIP)
+    if (!lineSupported())
         return -1;
-    QPointer<TSniffer> sniffer = currentSniffer();
-    const bool snifferWasActive = sniffer && sniffer->Active();
-    if (sniffer)
-        sniffer->setActive(fEventsSettings.ActiveSniffer());
-    MemStream.clear();
-
     int result = -1;
     {
-        Finally cleanUp{[&] {
-            MemStream.clear();
-            try {
-                raiseEnd();
-            } catch (...) {
-            }
-            settings_Save_ToFile();
-            if (sniffer)
-                sniffer->setActive(snifferWasActive);
-        }};
+        Finally cleanUp{beginTransfer()};
+        MemStream.clear();
         try {
             const QString receive = fDelimiters.Recieve();
             progressReset();
