@@ -174,16 +174,32 @@ bool TArticleOperations::isExportFileNameValid(const QString &fileName)
 
 // --- Reading ---------------------------------------------------------------
 
-TOperationResult TArticleOperations::readItemsFromEcr()
+TOperationResult TArticleOperations::deviceOperation(const char *label, bool stoppable,
+                                                     const std::function<void(TOperationResult &)> &body)
 {
     TOperationResult r;
     TOperationResult *outer = std::exchange(fCurrent, &r);
     TBusy busy(this);
     fStopRead = false;
-    Q_EMIT stopEnabledChanged(true);
+    if (stoppable)
+        Q_EMIT stopEnabledChanged(true);
     try {
         if (!fDevice || !fErrors)
             throw EFDException(QStringLiteral("Not connected to the device."));
+        body(r);
+    } catch (const std::exception &e) {
+        r.outcome = TOperationResult::Failed;
+        alert(prefixed(label, exceptionText(e)));
+    }
+    if (stoppable)
+        Q_EMIT stopEnabledChanged(false);
+    fCurrent = outer;
+    return r;
+}
+
+TOperationResult TArticleOperations::readItemsFromEcr()
+{
+    return deviceOperation("Range1Click", true, [&](TOperationResult &r) {
         qint64 first = 1;
         qint64 last = kLastPlu;
         items_findFirstAndLast(first, last);
@@ -194,13 +210,7 @@ TOperationResult TArticleOperations::readItemsFromEcr()
             r.errorCode = loop.errorCode;
             r.message = loop.message;
         }
-    } catch (const std::exception &e) {
-        r.outcome = TOperationResult::Failed;
-        alert(prefixed("Range1Click", exceptionText(e)));
-    }
-    Q_EMIT stopEnabledChanged(false);
-    fCurrent = outer;
-    return r;
+    });
 }
 
 void TArticleOperations::items_findFirstAndLast(qint64 &first, qint64 &last)
@@ -343,13 +353,7 @@ bool TArticleOperations::SaveItem(const TArticle &row, qint64 plu)
 
 TOperationResult TArticleOperations::saveItemsToEcr()
 {
-    TOperationResult r;
-    TOperationResult *outer = std::exchange(fCurrent, &r);
-    TBusy busy(this);
-    fStopRead = false;
-    try {
-        if (!fDevice || !fErrors)
-            throw EFDException(QStringLiteral("Not connected to the device."));
+    return deviceOperation("SaveAllInGrid", false, [&](TOperationResult &r) {
         // The rows as they are now: the table stays editable while the
         // window pumps its messages.
         const std::vector<TArticle> rows = fTable->rows();
@@ -375,23 +379,12 @@ TOperationResult TArticleOperations::saveItemsToEcr()
             if (r.outcome == TOperationResult::Done)
                 info(QStringLiteral("Data saved to the device."));
         }
-    } catch (const std::exception &e) {
-        r.outcome = TOperationResult::Failed;
-        alert(prefixed("SaveAllInGrid", exceptionText(e)));
-    }
-    fCurrent = outer;
-    return r;
+    });
 }
 
 TOperationResult TArticleOperations::deleteItemsInEcr(bool askFirst)
 {
-    TOperationResult r;
-    TOperationResult *outer = std::exchange(fCurrent, &r);
-    TBusy busy(this);
-    fStopRead = false;
-    try {
-        if (!fDevice || !fErrors)
-            throw EFDException(QStringLiteral("Not connected to the device."));
+    return deviceOperation("DelAll", false, [&](TOperationResult &r) {
         if (askFirst &&
             !(fDialogs && fDialogs->question(fCaption, QStringLiteral("Delete items, are you sure?"), false))) {
             r.outcome = TOperationResult::Cancelled;
@@ -404,12 +397,7 @@ TOperationResult TArticleOperations::deleteItemsInEcr(bool askFirst)
                 r.outcome = TOperationResult::Failed;
             }
         }
-    } catch (const std::exception &e) {
-        r.outcome = TOperationResult::Failed;
-        alert(prefixed("DelAll", exceptionText(e)));
-    }
-    fCurrent = outer;
-    return r;
+    });
 }
 
 // --- CSV -------------------------------------------------------------------

@@ -124,6 +124,11 @@ Q_SIGNALS:
 
 private:
     class TBusy;
+    // The frame of the operations on the register: the busy state, the stop
+    // request cleared (and the Stop button offered when stoppable), the device
+    // check, and a failure reported as the alert "label: text".
+    TOperationResult deviceOperation(const char *label, bool stoppable,
+                                     const std::function<void(TOperationResult &)> &body);
     TOperationResult importLines(const QString &fileName, TCsvLayout layout);
     QString command(const QString &text);
     void alert(const QString &text);
