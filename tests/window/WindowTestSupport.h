@@ -4,12 +4,14 @@
 
 #include "misc/UiHooks.h"
 #include "window/TFileChooser.h"
+#include "window/TfmMain.h"
 
 #include <QApplication>
 #include <QMap>
 #include <QPushButton>
 #include <QQueue>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
@@ -54,6 +56,21 @@ struct RecordingDialogs : IDialogs {
         if (onShow)
             onShow();
     }
+};
+
+// The main window shown, with recording message boxes and no virtual
+// register link.
+class ShownWindow : public ::testing::Test {
+protected:
+    ApplicationFirst app;
+    void SetUp() override
+    {
+        window.setDialogs(&dialogs);
+        window.setVirtualRegisterLink(QString());
+        window.show();
+    }
+    RecordingDialogs dialogs;
+    TfmMain window;
 };
 
 // Answers the file dialogs from a queue per dialog; an empty queue cancels.

@@ -13,15 +13,11 @@ using F = TArticleField;
 
 namespace {
 
-class GridEditing : public ::testing::Test {
+class GridEditing : public ShownWindow {
 protected:
-    ApplicationFirst app;
     void SetUp() override
     {
-        ensureApplication();
-        window.setDialogs(&dialogs);
-        window.setVirtualRegisterLink(QString());
-        window.show();
+        ShownWindow::SetUp();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         grid = window.dbgItems();
@@ -44,8 +40,6 @@ protected:
         return typed;
     }
 
-    RecordingDialogs dialogs;
-    TfmMain window;
     TArticleGrid *grid = nullptr;
 };
 

@@ -15,19 +15,7 @@
 
 namespace {
 
-class StartedWindow : public ::testing::Test {
-protected:
-    ApplicationFirst app;
-    void SetUp() override
-    {
-        ensureApplication();
-        window.setDialogs(&dialogs);
-        window.setVirtualRegisterLink(QString());
-        window.show();
-    }
-    RecordingDialogs dialogs;
-    TfmMain window;
-};
+using StartedWindow = ShownWindow;
 
 TEST_F(StartedWindow, CaptionSizesAndFont)
 {

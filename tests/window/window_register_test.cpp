@@ -308,19 +308,13 @@ TEST(PortList, TheSecondEntryIsSelectedAtStart)
 
 // --- Connect failures (no register needed) -------------------------------------
 
-class ConnectFailure : public ::testing::Test {
+class ConnectFailure : public ShownWindow {
 protected:
-    ApplicationFirst app;
     void SetUp() override
     {
-        ensureApplication();
-        window.setDialogs(&dialogs);
-        window.setVirtualRegisterLink(QString());
-        window.show();
+        ShownWindow::SetUp();
         window.cbx_ComPorts()->clear();
     }
-    RecordingDialogs dialogs;
-    TfmMain window;
 };
 
 TEST_F(ConnectFailure, EmptyPortListShowsTheConversionError)
