@@ -2,6 +2,7 @@
 #include "ArticleTestSupport.h"
 #include "app/ArticleCsv.h"
 #include "app/TArticleOperations.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,23 +14,13 @@ using F = TArticleField;
 
 namespace {
 
-QString dataFile(const char *name)
-{
-    return QStringLiteral(QN_TEST_DATA "/app/") + QLatin1String(name);
-}
-
+using qntest::appData;
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return qntest::readAll(path, "<missing>");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using qntest::writeFile;
 
 // A row as one comparable line of its field texts.
 QString rowText(const TArticle &a)
@@ -120,7 +111,7 @@ TEST(CsvFiles, OldLayoutReadsWindows1251AndByteOrderMarkedFilesAlike)
     };
     for (const char *name : {"old_1251.csv", "old_utf8_bom.csv"}) {
         Harness h;
-        const TOperationResult r = h.ops.importFile(dataFile(name), TCsvLayout::Old);
+        const TOperationResult r = h.ops.importFile(appData(name), TCsvLayout::Old);
         EXPECT_TRUE(r.ok()) << name << ": " << r.message.toStdString();
         EXPECT_EQ(h.rows(), expected) << name;
         EXPECT_TRUE(h.dialogs.shown.isEmpty()) << h.dialogs.shown.join("\n").toStdString();
@@ -132,7 +123,7 @@ TEST(CsvFiles, OldLayoutReadsWindows1251AndByteOrderMarkedFilesAlike)
 TEST(CsvFiles, NewLayoutImportsAndExportsByteForByte)
 {
     Harness h;
-    ASSERT_TRUE(h.ops.importFile(dataFile("new_utf8.csv"), TCsvLayout::New).ok());
+    ASSERT_TRUE(h.ops.importFile(appData("new_utf8.csv"), TCsvLayout::New).ok());
     EXPECT_EQ(h.rows(), QStringList({
                             u"1|Ђ|Šabac kafa|2|1|12.5|0|1000.125|10|3.5|860123|||4"_qs,
                             u"2|1|Čokolada Đak|1|0|0|1|0|0|0||||"_qs,
@@ -145,7 +136,7 @@ TEST(CsvFiles, NewLayoutImportsAndExportsByteForByte)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.rows, 3);
     // Hand-written from the export layout; see tests/data/app/README.md.
-    EXPECT_EQ(readAll(out), readAll(dataFile("new_utf8_exported.csv")));
+    EXPECT_EQ(readAll(out), readAll(appData("new_utf8_exported.csv")));
     EXPECT_EQ(h.dialogs.shown.last(), "info: Successful export to: \r\n" + out);
 }
 

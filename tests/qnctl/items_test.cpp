@@ -1,6 +1,7 @@
 // qnctl read-items, write-items, delete-items and convert as a user runs them:
 // the programs as child processes, the virtual register on a pseudo-terminal.
 #include "support/ChildProcesses.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,22 +13,12 @@
 
 namespace {
 
-QString appData(const char *name)
-{
-    return QStringLiteral(QN_TEST_DATA "/app/") + QLatin1String(name);
-}
+using qntest::appData;
+using qntest::writeFile;
 
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return qntest::readAll(path, "<missing>");
 }
 
 using qntest::Outcome;

@@ -2,6 +2,7 @@
 // running as a child process on a pseudo-terminal.
 #include "logo/LogoImage.h"
 #include "support/ChildProcesses.h"
+#include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,13 +19,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 using qntest::Outcome;
+using qntest::readAll;
 using qntest::RegisterProcess;
 using qntest::runQnctl;
 

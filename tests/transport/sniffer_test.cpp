@@ -1,4 +1,5 @@
 // The traffic recorder: headers, rows, the log file and the settings file.
+#include "support/TestFiles.h"
 #include "transport/TSniffer.h"
 
 #include <QDate>
@@ -11,11 +12,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qntest::readAll;
 
 class SnifferTest : public ::testing::Test {
 protected:

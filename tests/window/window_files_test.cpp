@@ -2,6 +2,7 @@
 #include "WindowTestSupport.h"
 #include "app/TArticleTable.h"
 #include "qnsim/QnSim.h"
+#include "support/TestFiles.h"
 #include "transport/TComPortsUsage.h"
 #include "window/TfmMain.h"
 
@@ -19,18 +20,8 @@ using F = TArticleField;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qntest::readAll;
+using qntest::writeFile;
 
 class FileButtons : public ::testing::Test {
 protected:
@@ -93,7 +84,7 @@ TEST_F(FileButtons, ExportThenImportNewLayoutGivesTheSameRows)
     files.will(IFileChooser::SaveCsv, path("out.csv"));
     window.button("btnSaveToFile")->click();
     ASSERT_EQ(dialogs.shown, QStringList({"info: Successful export to: \r\n" + path("out.csv")}));
-    const QByteArray bytes = readFile(path("out.csv"));
+    const QByteArray bytes = readAll(path("out.csv"));
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"PLU\";\"Name\";\"VAT\";\"Stock group\";"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
 
@@ -277,7 +268,7 @@ TEST_F(LogoPage, DeleteLogoWritesTheWhiteFileInANewSettingsFolder)
     ASSERT_FALSE(QDir(dir.filePath("Settings")).exists());
     window.button("btnDelLogo")->click();
     EXPECT_EQ(dialogs.shown, QStringList({"info: Logo deleted."}));
-    const QByteArray white = readFile(dir.filePath("Settings/white.bmp"));
+    const QByteArray white = readAll(dir.filePath("Settings/white.bmp"));
     EXPECT_EQ(white.size(), 5822);
     EXPECT_EQ(sim.logo(), white);
     EXPECT_TRUE(window.button("btnDelLogo")->isEnabled());
