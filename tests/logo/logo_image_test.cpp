@@ -3,6 +3,7 @@
 #include "logo/TPictureControl.h"
 
 #include "errors/TErrContainer.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -193,10 +194,7 @@ TEST(LogoBitmap, SavingReplacesTheFileAndFailsCleanly)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("white.bmp"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("previous contents");
-    old.close();
+    ASSERT_NO_FATAL_FAILURE(qntest::writeFile(path, "previous contents"));
     logo::saveWhiteLogo(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -246,10 +244,7 @@ TEST(LogoPictureControl, LoadingAFileThatIsNoPictureThrowsAndKeepsThePicture)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("not.bmp"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is not a bitmap");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(qntest::writeFile(path, "this is not a bitmap"));
     TPictureControl control;
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::black);

@@ -45,10 +45,7 @@ protected:
         QImage square(8, 8, QImage::Format_RGB32);
         square.fill(Qt::black);
         initial = logo::monoBitmap(square);
-        QFile f(stored);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(initial);
-        f.close();
+        ASSERT_NO_FATAL_FAILURE(qntest::writeFile(stored, initial));
         reg = startRegister(stored);
         ASSERT_FALSE(reg->path().isEmpty());
     }
@@ -118,10 +115,7 @@ TEST_F(QnctlLogo, LoadFailures)
         QString message;
     };
     const QString text = dir.filePath(QStringLiteral("text.bmp"));
-    QFile f(text);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a picture");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(qntest::writeFile(text, "not a picture"));
     const Case cases[] = {
         {dir.filePath(QStringLiteral("missing.bmp")), QStringLiteral("error -16: ")},
         {text, QStringLiteral("error -1: ")},
