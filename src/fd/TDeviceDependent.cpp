@@ -112,21 +112,6 @@ void resetLists(TFiscalDevice &device)
     device.delimitersList().append(standardDelimiter(device.dd()->LowLevel().ProtocolType()));
 }
 
-// Cuts the text before the first delimiter off source (all of it when there is none).
-QString takeBefore(QString &source, QChar delimiter)
-{
-    const qsizetype at = source.indexOf(delimiter);
-    QString value;
-    if (at < 0) {
-        value = source;
-        source.clear();
-    } else {
-        value = source.left(at);
-        source.remove(0, at + 1);
-    }
-    return value;
-}
-
 QString expandSpecialSymbols(TFiscalDevice &device, const QString &text)
 {
     TFDMisc *misc = device.Misc();
@@ -179,7 +164,7 @@ bool TI90::queryB(TFiscalDevice &device)
     QString rest = output;
     static constexpr char kCuts[] = {',', ' ', ' ', ',', ',', ',', ','};
     for (int i = 0; i < 7; ++i)
-        *targets[i] = takeBefore(rest, QLatin1Char(kCuts[i]));
+        *targets[i] = TFDMisc::get_Value_Before(rest, QString(QLatin1Char(kCuts[i])), true);
     fFiscalMemoryNumber = rest;
     return true;
 }
