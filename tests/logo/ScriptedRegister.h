@@ -6,6 +6,7 @@
 
 #include "qnsim/SimDevice.h"
 #include "qnsim/SimFraming.h"
+#include "support/PseudoTerminal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,13 +38,11 @@ public:
     explicit ScriptedRegister(qnsim::Protocol protocol = qnsim::Protocol::Type2)
         : fProtocol(protocol), fDevice(protocol), fParser(protocol)
     {
-        fMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (fMaster < 0 || grantpt(fMaster) != 0 || unlockpt(fMaster) != 0)
+        if (!fPty.ok())
             return;
-        fSlavePath = QString::fromLocal8Bit(ptsname(fMaster));
         // Keeping one slave descriptor open spares the master the hang-up
         // state between the engine's opens.
-        fKeepSlave = ::open(ptsname(fMaster), O_RDWR | O_NOCTTY);
+        fKeepSlave = ::open(fPty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         fWake = eventfd(0, EFD_CLOEXEC);
         fThread = std::thread([this] { run(); });
     }
@@ -55,13 +54,13 @@ public:
             (void)!::write(fWake, &one, sizeof one);
             fThread.join();
         }
-        for (int fd : {fMaster, fKeepSlave, fWake})
+        for (int fd : {fKeepSlave, fWake})
             if (fd >= 0)
                 ::close(fd);
     }
 
     bool ok() const { return fThread.joinable() && fKeepSlave >= 0; }
-    QString slavePath() const { return fSlavePath; }
+    QString slavePath() const { return fPty.slavePath(); }
 
     void setScript(Script script)
     {
@@ -142,8 +141,8 @@ private:
     std::mutex fMutex;
     Script fScript;
     QList<Request> fRequests;
-    QString fSlavePath;
-    int fMaster = -1;
+    qntest::PseudoTerminal fPty;
+    const int fMaster = fPty.master();
     int fKeepSlave = -1;
     int fWake = -1;
     std::thread fThread;
