@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -51,6 +52,33 @@ TArticle sampleArticle(int i)
     a.Barcode[0] = QStringLiteral("86%1").arg(i, 11, 10, QLatin1Char('0'));
     a.Barcode[1] = QString::number(i);
     return a;
+}
+
+// The engine's link with a stopwatch: how long each exchange took.
+class TTimedLink : public IArticleDevice {
+public:
+    explicit TTimedLink(IArticleDevice *inner) : fInner(inner) {}
+    QString customCommand(int command, const QString &text) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const QString answer = fInner->customCommand(command, text);
+        fNs << t.nsecsElapsed();
+        return answer;
+    }
+    const QList<qint64> &times() const { return fNs; }
+
+private:
+    IArticleDevice *fInner;
+    QList<qint64> fNs;
+};
+
+double percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[qBound<qsizetype>(0, qsizetype(p * (v.size() - 1) + 0.5), v.size() - 1)];
 }
 
 void benchFiles(int rows)
@@ -126,9 +154,10 @@ double benchRead(int articles, int baud, int pace)
         return -1;
     }
     TFiscalDeviceLink link(&device);
+    TTimedLink timed(&link);
     TArticleTable table;
     TArticleOperations ops(&table);
-    ops.setDevice(&link);
+    ops.setDevice(&timed);
     ops.setErrContainer(&errors);
     // The status command before the first command is part of connecting.
     link.customCommand(74, QString());
@@ -144,12 +173,14 @@ double benchRead(int articles, int baud, int pace)
     // an answer adds EOT and 8 status bytes.
     qint64 requestBytes = 0, answerBytes = 0;
     int exchanges = 0;
+    QList<qint64> exchangeBytes;
     for (const auto &rec : sim.requests()) {
         if (rec.index <= skip)
             continue;
         ++exchanges;
         requestBytes += 16 + rec.data.size();
         answerBytes += 25 + rec.answer.size();
+        exchangeBytes << 41 + rec.data.size() + rec.answer.size();
     }
     const bool ok = r.ok() && table.count() == articles;
     if (pace <= 0) {
@@ -171,6 +202,24 @@ double benchRead(int articles, int baud, int pace)
                 late.runs ? late.totalNs / 1e3 / late.runs : 0.0, late.worstNs / 1e6, lateMs);
     std::printf("  the rest, engine and pseudo-terminal: %.0f ms = %.3f ms an exchange\n", ms - wire - lateMs,
                 (ms - wire - lateMs) / qMax(exchanges, 1));
+    // Exchange by exchange (one command, one answer each when nothing is
+    // repeated): a few long wake-ups weigh on the sum, the median shows the
+    // usual exchange.
+    if (timed.times().size() == exchangeBytes.size()) {
+        QList<double> excess, ratio;
+        int within = 0;
+        for (qsizetype i = 0; i < exchangeBytes.size(); ++i) {
+            const double wireUs = exchangeBytes[i] * byteMs * 1000;
+            const double us = timed.times()[i] / 1000.0;
+            excess << us - wireUs;
+            ratio << 100.0 * (us / wireUs - 1);
+            within += us <= wireUs * 1.03;
+        }
+        std::printf("  an exchange over its wire time: median %+.0f us (%+.1f%%), 90th percentile %+.0f us (%+.1f%%); "
+                    "%d of %lld within 3 %%\n",
+                    percentile(excess, 0.5), percentile(ratio, 0.5), percentile(excess, 0.9), percentile(ratio, 0.9),
+                    within, qint64(exchangeBytes.size()));
+    }
     return ok ? ms : -1;
 }
 
