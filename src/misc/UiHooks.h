@@ -10,8 +10,8 @@
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
-    virtual void alert(const QString &caption, const QString &text) = 0;       // warning box, OK
-    virtual void info(const QString &caption, const QString &text) = 0;        // information box, OK
+    virtual void alert(const QString &caption, const QString &text) = 0;                     // warning box, OK
+    virtual void info(const QString &caption, const QString &text) = 0;                      // information box, OK
     virtual bool question(const QString &caption, const QString &text, bool defaultYes) = 0; // Yes/No
 };
 

@@ -15,12 +15,12 @@ enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 // Options given before the sub-command name.
 struct GlobalOptions {
     QString language = QStringLiteral("English"); // error text language
-    QString port;        // "3", "COM 3", or a device path such as /dev/pts/7
+    QString port;                                 // "3", "COM 3", or a device path such as /dev/pts/7
     int baud = 115200;
-    QString tcp;         // HOST:PORT; when set, TCP is used instead of the serial port
-    int protocol = 2;    // packet format 1 or 2
-    QString sniff;       // sniffer log file, empty: no sniffing
-    bool quiet = false;  // no progress bar
+    QString tcp;        // HOST:PORT; when set, TCP is used instead of the serial port
+    int protocol = 2;   // packet format 1 or 2
+    QString sniff;      // sniffer log file, empty: no sniffing
+    bool quiet = false; // no progress bar
 };
 
 struct Context {

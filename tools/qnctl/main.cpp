@@ -23,7 +23,10 @@ bool registerCommand(CommandInfo info)
     return true;
 }
 
-const std::vector<CommandInfo> &commands() { return registry(); }
+const std::vector<CommandInfo> &commands()
+{
+    return registry();
+}
 
 int usageError(Context &ctx, const QString &command, const QString &message)
 {
