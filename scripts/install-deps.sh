@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   libgl-dev
   libgtest-dev libgmock-dev
-  zlib1g-dev
+  zlib1g-dev tzdata
   fonts-liberation
   xvfb xauth
 )
