@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using F = TArticleField;
 
 TEST(ArticleRecord, NewRowHasTheDefaults)
@@ -28,6 +30,12 @@ struct AssignCase {
     bool accepted;
     const char16_t *storedAs; // fieldText afterwards when accepted
 };
+
+// Test names show the text assigned, not the object's bytes.
+void PrintTo(const AssignCase &c, std::ostream *os)
+{
+    *os << "column " << int(c.field) << " <- \"" << QString::fromUtf16(c.text).toStdString() << "\"";
+}
 
 class ArticleAssign : public ::testing::TestWithParam<AssignCase> {};
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace qn::app;
 using F = TArticleField;
 
@@ -59,6 +61,14 @@ struct LineCase {
     const char16_t *line;
     const char16_t *expected; // field texts in record order joined by "|", or nullptr: refused
 };
+
+// Test names show the line, not the object's bytes.
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    // ";" would split the name in CTest's lists: shown as "|".
+    *os << (c.layout == TCsvLayout::Old ? "old: " : "new: ")
+        << QString::fromUtf16(c.line).replace(u';', u'|').toStdString();
+}
 
 class CsvLine : public ::testing::TestWithParam<LineCase> {};
 

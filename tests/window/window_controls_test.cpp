@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const char *const kButtons[] = {"btnImport", "btnImportNew", "btnSaveToFile", "btnSaveECR",  "btnReadECR",
@@ -28,6 +30,12 @@ struct Case {
     std::vector<Step> steps;
     QStringList enabled;
 };
+
+// Test names show the case's description, not the object's bytes.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class ControlRules : public ::testing::TestWithParam<Case> {};
 
