@@ -117,11 +117,16 @@ struct TItemsRun {
         ops.setDeviceErrorReporter([this](int code, const QString &m) { dialogs.deviceError(code, m); });
     }
 
-    void connect(qnctl::DeviceConnection &conn)
+    // Opens the register (identification) and lets the operations use it.
+    // Returns ExitOk, or the exit code to end the command with.
+    int connect(qnctl::DeviceConnection &conn)
     {
+        if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
+            return rc;
         link.setDevice(&conn.device());
         ops.setDevice(&link);
         ops.setErrContainer(&conn.errors());
+        return interrupted() ? stopped() : qnctl::ExitOk;
     }
 
     // Ctrl-C came between two steps: say so and fail.
@@ -185,11 +190,8 @@ int runReadItems(Context &ctx, const QStringList &args)
         return qnctl::usageError(ctx, QStringLiteral("read-items"), QStringLiteral("expected one output file"));
     TItemsRun run(ctx, QStringLiteral("PLU"));
     qnctl::DeviceConnection conn;
-    if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
+    if (const int rc = run.connect(conn); rc != qnctl::ExitOk)
         return rc;
-    run.connect(conn);
-    if (run.interrupted())
-        return run.stopped();
     const TOperationResult r = run.ops.readItemsFromEcr();
     if (!r.ok() || run.interrupted())
         return run.exitCode(r); // the output file is left as it was
@@ -209,11 +211,8 @@ int runWriteItems(Context &ctx, const QStringList &args)
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
     qnctl::DeviceConnection conn;
-    if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
+    if (const int rc = run.connect(conn); rc != qnctl::ExitOk)
         return rc;
-    run.connect(conn);
-    if (run.interrupted())
-        return run.stopped();
     return run.exitCode(run.ops.saveItemsToEcr());
 }
 
@@ -228,11 +227,8 @@ int runDeleteItems(Context &ctx, const QStringList &args)
                                  QStringLiteral("not on a terminal: confirm with --yes"));
     TItemsRun run(ctx, QString(), yes);
     qnctl::DeviceConnection conn;
-    if (const int rc = conn.open(ctx); rc != qnctl::ExitOk)
+    if (const int rc = run.connect(conn); rc != qnctl::ExitOk)
         return rc;
-    run.connect(conn);
-    if (run.interrupted())
-        return run.stopped();
     return run.exitCode(run.ops.deleteItemsInEcr(true));
 }
 
