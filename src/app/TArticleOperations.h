@@ -103,6 +103,11 @@ public:
     bool readItem(qint64 plu);
     // Sends `row` under `plu`; true when the register accepted it.
     bool SaveItem(const TArticle &row, qint64 plu);
+    // The message of a write that ended at a row: "PLU 28 (row 28) was
+    // refused: <text>. 27 of 1,500 rows were written." (a line of what to do at
+    // the register follows when the code has one). row is 1-based.
+    static QString rowRefusalText(qint64 plu, qint64 row, int code, const QString &message, qint64 written,
+                                  qint64 total);
     TOperationResult importFromCsv(const QString &fileName);
     TOperationResult importFromCsvNew(const QString &fileName);
     // Writes the export file: built completely in memory, written to a
@@ -124,6 +129,7 @@ Q_SIGNALS:
 
 private:
     class TBusy;
+    class TDeferReports;
     // The frame of the operations on the register: the busy state, the stop
     // request cleared (and the Stop button offered when stoppable), the device
     // check, and a failure reported as the alert "label: text".
@@ -154,4 +160,6 @@ private:
     qint64 fGaugeMax = 0;
     qint64 fGaugePos = 0;
     TOperationResult *fCurrent = nullptr; // result of the running button, for StatusUpdate
+    bool fDeferReports = false;           // StatusUpdate keeps failures for the loop's own message
+    bool fReplaceTable = false;           // a read empties the table when its first row arrives
 };

@@ -735,15 +735,27 @@ bool TFiscalDevice::customCommand(quint16 CommandValue, const QString &inputText
         return false;
     QMutexLocker locker(&fLock);
     bool result = false;
+    if (!activeConnector()) {
+        // Bluetooth, Linea and unknown connection types are not served.
+        setCode(kNoConnector);
+        outputText.clear();
+        return false;
+    }
     const bool wide = fDD->LowLevel().ProtocolType() == TPacketFormat::protocol_Type2;
     const bool bare90 = wide && CommandValue == kIdentificationCommand && !inputText.contains(QLatin1Char('\t'));
     try {
         bool proceed = true;
         if (fFirstCommand) {
-            if (executeCommand(kStatusCommand, QString(), outputText))
+            if (executeCommand(kStatusCommand, QString(), outputText)) {
                 fFirstCommand = false;
-            else
+            } else {
+                // Refused or garbled on every attempt (NAK, bad checksum) leaves
+                // no code of its own: the failure is a missing answer, as for
+                // any other command.
+                if (code() == 0)
+                    setCode(kMissingOutput);
                 proceed = false;
+            }
         }
         if (proceed) {
             if (bare90) {

@@ -148,5 +148,21 @@ int TFDConnector::identifyAfterConnect(int delayMs)
         return 0;
     if (delayMs > 0)
         QThread::msleep(quint64(delayMs)); // the device needs a moment before it answers
-    return o->connectorGetFromDevice() ? 0 : -3;
+    if (o->connectorGetFromDevice())
+        return 0;
+    TErrContainer *ec = errContainer();
+    fIdentificationCode = ec ? ec->LastErrorCode() : -3;
+    fIdentificationMessage = ec ? ec->LastErrorMessage() : QString();
+    if (fIdentificationCode == 0) {
+        // Every query was answered, but not with what an identification holds.
+        fIdentificationCode = -3;
+        fIdentificationMessage.clear();
+    }
+    return -3;
+}
+
+void TFDConnector::clearIdentificationFailure()
+{
+    fIdentificationCode = 0;
+    fIdentificationMessage.clear();
 }

@@ -41,6 +41,13 @@ public:
 
     virtual bool Active() const = 0;
 
+    // Why the last openConnection failed once the line was open: the code and
+    // message that the identification ended with (a timeout for a register that
+    // does not answer, the register's own code for a refusal). 0 and empty when
+    // the last open did not fail there.
+    int identificationFailureCode() const { return fIdentificationCode; }
+    QString identificationFailureMessage() const { return fIdentificationMessage; }
+
     // The engine's overall deadline for one answer byte.
     bool exitByTime() const { return fExitByTime; }
     void setExitByTime(bool v) { fExitByTime = v; }
@@ -78,8 +85,11 @@ protected:
     // (or the given one) and raises it in raise mode. Returns false.
     bool reportNotActive(const QString &message = QString());
     // After a connection: when the owner asks for it, waits delayMs and reads
-    // the identification; 0 on success or when not asked, -3 when it failed.
+    // the identification; 0 on success or when not asked, -3 when it failed
+    // (its own code and message are kept as the identification failure).
     int identifyAfterConnect(int delayMs = 0);
+    // Start of an open: forgets the previous identification failure.
+    void clearIdentificationFailure();
 
     enum class TDirection { FromDevice, ToDevice };
     // The course of one transfer of count bytes at bytes: the code is -10 until
@@ -120,6 +130,8 @@ protected:
 
 private:
     IConnectorOwner *fOwner = nullptr;
+    int fIdentificationCode = 0;
+    QString fIdentificationMessage;
     TSniffer *fOwnSniffer = nullptr;
     QPointer<TSniffer> fSniffer;
 };

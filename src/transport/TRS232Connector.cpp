@@ -83,6 +83,7 @@ int TRS232Connector::openConnection()
         setCode(0);
         return 0;
     }
+    clearIdentificationFailure();
     setCode(-3);
     try {
         int c = create_Handle();
@@ -115,8 +116,22 @@ int TRS232Connector::openConnection()
         setCode(-3);
         logLastError();
     }
+    // A port that was opened but not configured or not identified is closed
+    // again: nothing may run later on a line that failed to connect.
+    if (code() != 0)
+        closeQuietly();
     raiseIfFailed();
     return code();
+}
+
+void TRS232Connector::closeQuietly()
+{
+    try {
+        if (fPortImpl->isOpen())
+            fPortImpl->close();
+        fPortImpl->clearError();
+    } catch (...) {
+    }
 }
 
 int TRS232Connector::create_Handle()

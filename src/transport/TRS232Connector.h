@@ -48,6 +48,9 @@ public:
     // exitByTimeValue and the Sniffer reference.
     void Assign(const TRS232Connector &source);
 
+    // A failure after the port was opened (configuration, identification)
+    // closes it again; the identification's own cause is kept (see
+    // identificationFailureCode).
     int openConnection() override;
     int closeConnection() override;
     int clearIOBuffers() override;
@@ -107,6 +110,8 @@ public:
     QString deviceName() const;
 
 private:
+    // Closes the port without touching the error code (after a failed open).
+    void closeQuietly();
     int create_Handle();
     int read_DCB();
     int build_DCB();

@@ -99,6 +99,7 @@ int TTCPIPConnector::openConnection()
 {
     if (!checkAll())
         return -1;
+    clearIdentificationFailure();
     setCode(-23001);
     try {
         int c = connectStep();
@@ -111,6 +112,9 @@ int TTCPIPConnector::openConnection()
         setCode(-23001);
         logLastError();
     }
+    // A connection whose identification failed is not kept.
+    if (code() != 0 && Active())
+        fSocket->abort();
     raiseIfFailed();
     return code();
 }
