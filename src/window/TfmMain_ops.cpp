@@ -101,7 +101,7 @@ void TfmMain::FormShow()
 
 void TfmMain::fillPorts(bool keepSelection)
 {
-    const QString previous = keepSelection ? selectedDevice() : QString();
+    QString previous = keepSelection ? selectedDevice() : QString();
     const QFileInfo link(fVirtualLink);
     const bool virtualRunning = !fVirtualLink.isEmpty() && link.exists(); // a link whose target exists
     if (virtualRunning)
@@ -114,7 +114,10 @@ void TfmMain::fillPorts(bool keepSelection)
     // machine's own port); a single entry is selected as it is.
     int selected = entries.size() >= 2 ? 1 : int(entries.size()) - 1;
     if (virtualRunning) {
-        // The virtual register is what the user started it for: first and selected.
+        // The virtual register is what the user started it for: first, and
+        // selected when it has just appeared.
+        if (fComPorts->findData(fVirtualLink, kPortDeviceRole) < 0)
+            previous.clear();
         for (qsizetype i = 0; i < entries.size(); ++i)
             if (entries[i].device == fVirtualLink) {
                 entries.move(i, 0);
