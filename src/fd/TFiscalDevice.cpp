@@ -28,6 +28,7 @@ constexpr quint16 kIdentificationCommand = 90;
 constexpr int kGeneralError = -1;
 constexpr int kOpenError = -3;
 constexpr int kTimeout = -6;
+constexpr int kDeviceGone = -16; // "The device or resource does not exists."
 constexpr int kStatusBitError = -23;
 constexpr int kRequestTooLong = -10502; // upper limit of the input length
 constexpr int kNotInteger = -10521;
@@ -787,6 +788,13 @@ bool TFiscalDevice::customCommand(quint16 CommandValue, const QString &inputText
         }
     } catch (...) {
         result = false;
+    }
+    // A line whose device vanished fails with that cause, not with the
+    // general or input/output error the exchange was left with.
+    if (!result && code() != kTimeout) {
+        const TFDConnector *c = activeConnector();
+        if (c && c->deviceGone())
+            setCode(kDeviceGone);
     }
     if (bare90) {
         fDelimitersList.removeAll(QStringLiteral(","));

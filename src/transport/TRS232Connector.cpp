@@ -5,6 +5,7 @@
 #include "transport/TComPortsUsage.h"
 #include "transport/TSniffer.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QThread>
 
@@ -59,6 +60,13 @@ void TRS232Connector::Assign(const TRS232Connector &source)
 bool TRS232Connector::Active() const
 {
     return fPortImpl->isOpen();
+}
+
+bool TRS232Connector::deviceGone() const
+{
+    // Only device paths can be looked at; port names (COM3) are not files.
+    const QString device = deviceName();
+    return device.startsWith(u'/') && !QFileInfo::exists(device);
 }
 
 qintptr TRS232Connector::handle() const

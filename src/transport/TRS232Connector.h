@@ -60,6 +60,8 @@ public:
     bool writeByte(quint8 byteValue) override;
     quint32 writeBuffer(const quint8 *buffer, quint32 buffLength) override;
     bool Active() const override;
+    // The device path no longer exists.
+    bool deviceGone() const override;
 
     int set_DTRState(bool newStateValue);
     int set_RTSState(bool newStateValue);

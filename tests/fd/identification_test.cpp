@@ -194,7 +194,7 @@ TEST(Identification, LineDroppedInTheMiddleOfAnAnswerFailsWithoutSpinning)
     EXPECT_FALSE(rig.device.customCommand(107, QStringLiteral("R\t1\t")));
     const qint64 elapsed = t.elapsed();
     ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_NE(rig.code(), 0);
+    EXPECT_EQ(rig.code(), -16) << "the line's device is gone, and that is the cause";
     EXPECT_LT(elapsed, 5000);
     auto ms = [](const rusage &u) {
         return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
