@@ -183,6 +183,15 @@ TEST_F(QnctlItems, TheLastLineNamesWhatFailedAndItsCode)
         EXPECT_EQ(lines.value(lines.size() - 1), QString(c.lastLine).replace(QLatin1String("%1"), reg.path()))
             << r.err.toStdString();
     }
+
+    // A port that has vanished: its own code on the last line, not only -1.
+    const QString gone = file("unplugged");
+    const Outcome r = runQnctl({"--quiet", "--port", gone, "delete-items", "--yes"});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(
+        lines.value(lines.size() - 1).startsWith("error -16: " + gone + ": the device " + gone + " does not exist"))
+        << r.err.toStdString();
 }
 
 TEST_F(QnctlItems, CtrlCStopsTheReadAndKeepsTheOutputFile)

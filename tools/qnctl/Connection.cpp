@@ -124,7 +124,9 @@ int DeviceConnection::open(Context &ctx)
                     failure.causeText.isEmpty() ? failure.summary : failure.summary + u' ' + failure.causeText);
     } else if (!device.isEmpty()) {
         const QString hint = describeOpenFailure(device);
-        if (!hint.isEmpty())
+        if (device.startsWith(u'/') && !QFileInfo::exists(device))
+            reportError(ctx, -16, device + QStringLiteral(": ") + hint); // the device is gone
+        else if (!hint.isEmpty())
             ctx.err << device << ": " << hint << "\n";
     }
     ctx.err.flush();
