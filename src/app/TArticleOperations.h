@@ -74,7 +74,9 @@ public:
     bool Working() const { return fWorking; }
 
     // --- Buttons -------------------------------------------------------
-    // "Read items from ECR": replaces the table with the register's articles.
+    // "Read items from ECR": replaces the table with the register's articles
+    // once the first one arrives; a read that fails or is stopped before it
+    // keeps the previous table, a later failure says the table is partial.
     TOperationResult readItemsFromEcr();
     // "Save items to ECR": programs every row in table order.
     TOperationResult saveItemsToEcr();
@@ -93,7 +95,11 @@ public:
     // --- Steps ---------------------------------------------------------
     // The error container's last code after a register command: true for 0;
     // false without a message for -111004 and -106000; otherwise the message
-    // is reported and the result is false.
+    // (with a line on what to do at the register, for the refusals that
+    // depend on its state) is reported and the result is false. Inside the
+    // read, write and delete loops nothing is reported here: they say what
+    // happened with their own message (which row, how many rows), and say it
+    // for every code when writing or deleting.
     bool StatusUpdate();
     // The range of programmed PLU numbers.
     void items_findFirstAndLast(qint64 &first, qint64 &last);
