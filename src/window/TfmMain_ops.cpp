@@ -226,7 +226,7 @@ bool TfmMain::connectECR()
         if (code == 0 && !raised && rs->Active()) {
             fErrCont->setLastErrorCode(0);
             const TI90 &id = fDeviceComp->dd()->i90();
-            fRegisterIdentity = QStringLiteral("%1, serial number %2, fiscal memory %3")
+            fRegisterIdentity = QStringLiteral("%1, serial number %2, fiscal memory number %3")
                                     .arg(id.DeviceName(), id.SerialNumber(), id.FiscalMemoryNumber());
             return true;
         }
