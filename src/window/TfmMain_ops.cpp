@@ -156,9 +156,11 @@ void TfmMain::showPortDevice()
     QString text = device;
     if (device == fVirtualLink)
         text += QStringLiteral("  (virtual register)");
+    // The register that answered, on a line of its own below the port.
     if (FConnected && !fRegisterIdentity.isEmpty())
-        text += QStringLiteral("  \u2014 ") + fRegisterIdentity;
+        text += u'\n' + fRegisterIdentity;
     fDeviceLabel->setText(text);
+    fDeviceLabel->setToolTip(text);
 }
 
 // --- Connecting ----------------------------------------------------------------
