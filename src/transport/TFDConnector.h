@@ -41,14 +41,14 @@ public:
 
     virtual bool Active() const = 0;
 
-    // Why the last openConnection failed once the line was open: the code and
-    // message that the identification ended with (a timeout for a register that
-    // does not answer, the register's own code for a refusal). 0 and empty when
-    // the last open did not fail there.
     // The line's device has disappeared (adapter unplugged, virtual register
     // ended): a failure on it is not the register's.
     virtual bool deviceGone() const { return false; }
 
+    // Why the last openConnection failed once the line was open: the code and
+    // message that the identification ended with (a timeout for a register that
+    // does not answer, the register's own code for a refusal). 0 and empty when
+    // the last open did not fail there.
     int identificationFailureCode() const { return fIdentificationCode; }
     QString identificationFailureMessage() const { return fIdentificationMessage; }
 
