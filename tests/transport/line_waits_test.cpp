@@ -1,11 +1,14 @@
-// The waits of the serial connector: a zero timeout is the default one, a
-// write to a line that stopped draining ends by one deadline, closing such a
-// line does not wait, and a stop ends any wait at once.
+// The waits of the connectors: a zero timeout is the default one, a write to
+// a line that stopped draining ends by one deadline, closing such a line does
+// not wait, and a stop ends any wait at once.
 #include "transport_helpers.h"
 
 #include "transport/TRS232Connector.h"
+#include "transport/TTCPIPConnector.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -139,3 +143,53 @@ TEST_F(LineWaits, AStopEndsAReadAndAWriteAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+class TcpWaits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureCoreApplication();
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        tcp.setAddress(QStringLiteral("127.0.0.1"));
+        tcp.setPort(server.serverPort());
+        tcp.setIdentifyDelay(0);
+        owner.container->setRaiseMode(false);
+        ASSERT_EQ(tcp.openConnection(), 0);
+        ASSERT_TRUE(server.waitForNewConnection(2000));
+        peer.reset(server.nextPendingConnection());
+    }
+
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> peer;
+    FakeOwner owner;
+    TTCPIPConnector tcp{&owner};
+};
+
+} // namespace
+
+TEST_F(TcpWaits, AZeroReadTimeoutIsTheDefaultAndAStopEndsTheWait)
+{
+    tcp.setReadTimeout(0);
+    const qint64 cpuBefore = cpuTimeMs();
+    QElapsedTimer clock;
+    clock.start();
+    quint8 b = 0;
+    quint32 n = 0;
+    EXPECT_FALSE(tcp.readByte(b, n));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(cpuTimeMs() - cpuBefore, 150) << "waiting for a byte must sleep, not spin";
+
+    tcp.setReadTimeout(20000);
+    std::chrono::steady_clock::time_point stoppedAt;
+    std::thread stopper([&] {
+        QThread::msleep(200);
+        stoppedAt = std::chrono::steady_clock::now();
+        tcp.waitControl()->requestStop();
+    });
+    EXPECT_FALSE(tcp.readByte(b, n));
+    const auto endedAt = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - stoppedAt).count(), 500);
+}
