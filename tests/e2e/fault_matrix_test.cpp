@@ -323,6 +323,12 @@ struct Cell {
     const Operation *operation;
 };
 
+// Keeps the test names readable and the same from build to build.
+void PrintTo(const Cell &cell, std::ostream *os)
+{
+    *os << cell.operation->name << " under " << cell.fault->name << " (" << cell.fault->rule << ")";
+}
+
 std::vector<Cell> allCells()
 {
     std::vector<Cell> cells;
@@ -364,7 +370,8 @@ TEST_P(FaultMatrix, FailsWithinItsDeadlineAndChangesNothing)
         for (const QString &text : rig.dialogs.shown)
             ADD_FAILURE() << "shown: " << text.toStdString();
         for (const auto &r : rig.sim.requests())
-            ADD_FAILURE() << "request " << r.command << " " << r.data.toStdString() << " [" << r.faults.toStdString() << "]";
+            ADD_FAILURE() << "request " << r.command << " " << r.data.toStdString() << " [" << r.faults.toStdString()
+                          << "]";
     }
 }
 
