@@ -147,7 +147,9 @@ int TFDConnector::identifyAfterConnect(int delayMs)
     if (!o || !o->connectorGetAfterConnect())
         return 0;
     if (delayMs > 0)
-        QThread::msleep(quint64(delayMs)); // the device needs a moment before it answers
+        sleepStoppable(delayMs); // the device needs a moment before it answers
+    if (waitControl()->stopRequested())
+        return -3;
     if (o->connectorGetFromDevice())
         return 0;
     TErrContainer *ec = errContainer();
@@ -165,4 +167,12 @@ void TFDConnector::clearIdentificationFailure()
 {
     fIdentificationCode = 0;
     fIdentificationMessage.clear();
+}
+
+void TFDConnector::sleepStoppable(qint64 ms) const
+{
+    const TWaitControl &w = *waitControl();
+    const QDeadlineTimer until(ms);
+    for (int slice = w.sliceMs(until.remainingTime()); slice > 0; slice = w.sliceMs(until.remainingTime()))
+        QThread::msleep(quint64(slice));
 }

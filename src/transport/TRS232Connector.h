@@ -111,6 +111,9 @@ public:
     // The device that open uses: portPath when set, otherwise the port number's device.
     QString deviceName() const;
 
+    quint32 readTimeLimitMs() const override;
+    quint32 writeTimeLimitMs(quint32 count) const override;
+
 private:
     // Closes the port without touching the error code (after a failed open).
     void closeQuietly();

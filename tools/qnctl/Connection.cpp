@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "Signals.h"
 
 #include "errors/ErrorCatalogue.h"
 #include "fd/TDeviceDependent.h"
@@ -39,6 +40,12 @@ void DeviceConnection::close()
 
 int DeviceConnection::reportLastError(Context &ctx)
 {
+    if (signals::stopRequested()) {
+        // Ctrl-C ended the command: its failure is the stop, not the register's.
+        ctx.err << "Stopped.\n";
+        ctx.err.flush();
+        return ExitFailure;
+    }
     return reportError(ctx, fErrors->LastErrorCode(), fErrors->LastErrorMessage());
 }
 
@@ -119,7 +126,9 @@ int DeviceConnection::open(Context &ctx)
     // names what happened and the real cause's code.
     const TConnectFailure failure =
         describeIdentificationFailure(*connector, o.tcp.isEmpty() ? device : o.tcp, o.tcp.isEmpty() ? o.baud : 0);
-    if (!failure.isEmpty()) {
+    if (signals::stopRequested()) {
+        // Stopped while connecting: nothing more to explain.
+    } else if (!failure.isEmpty()) {
         reportError(ctx, failure.causeCode,
                     failure.causeText.isEmpty() ? failure.summary : failure.summary + u' ' + failure.causeText);
     } else if (!device.isEmpty()) {
