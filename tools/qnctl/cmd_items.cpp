@@ -265,6 +265,11 @@ int runWriteItems(Context &ctx, const QStringList &args)
     TItemsRun run(ctx, QStringLiteral("lines"));
     run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
@@ -304,6 +309,11 @@ int runConvert(Context &ctx, const QStringList &args)
     TItemsRun run(ctx, QStringLiteral("lines"));
     run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
