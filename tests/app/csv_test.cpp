@@ -357,6 +357,29 @@ TEST(CsvFiles, LineEndsAndByteOrderMarks)
     EXPECT_EQ(decodeCsvLines(QByteArray("\xFE\xFF\x04\x11", 4), TCsvLayout::Old), QStringList(u"Б"_qs));
 }
 
+TEST(CsvFiles, LineEndsAcrossReadChunks)
+{
+    // The file is read in chunks of 64 KiB: a CR LF, or a UTF-16 line end,
+    // split between two chunks is still one line end.
+    struct Case {
+        const char *what;
+        QByteArray content;
+    } const cases[] = {
+        {"CR LF split", QByteArray(64 * 1024 - 1, 'h') + "\r\n1;a\r\n"},
+        {"CR at a chunk's end", QByteArray(64 * 1024 - 1, 'h') + "\r1;a"},
+        {"UTF-16",
+         QByteArray("\xFF\xFE", 2) + QByteArray::fromRawData(reinterpret_cast<const char *>(u"h\r\n1;a\r\n"), 2 * 7)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCsvImport r = readCsvBytes(c.content, TCsvLayout::New);
+        ASSERT_TRUE(r.ok()) << r.failureText("f").toStdString();
+        EXPECT_EQ(r.lines, 2);
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0].Name, "a");
+    }
+}
+
 TEST(CsvExport, NameCheckAndFailuresNeverTouchAnExistingFile)
 {
     struct {
