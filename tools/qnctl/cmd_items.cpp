@@ -7,6 +7,7 @@
 
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
+#include "misc/CodePages.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -71,8 +72,11 @@ public:
     {
         if (fYes)
             return true;
-        if (!isatty(fileno(stdin)))
+        if (!isatty(fileno(stdin))) {
+            if (!fYes)
+                line(text + QStringLiteral(" No: there is no terminal to ask."));
             return false;
+        }
         fProgress.finish();
         fCtx.err << text << (defaultYes ? " [Y/n] " : " [y/N] ");
         fCtx.err.flush();
@@ -99,7 +103,11 @@ private:
     void line(const QString &text)
     {
         fProgress.finish();
-        fCtx.err << oneLine(text) << "\n";
+        // A message of several lines (an import's bad lines) keeps them.
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        for (const QString &part : t.split(u'\n', Qt::SkipEmptyParts))
+            fCtx.err << oneLine(part) << "\n";
         fCtx.err.flush();
         fReported = true;
     }
@@ -195,6 +203,51 @@ bool takeArgs(const QStringList &args, const QStringList &flags, int count, QStr
     return positional.size() == count;
 }
 
+// Takes "--encoding NAME" or "--encoding=NAME" (the old layout's code page)
+// out of args. False with a reason for a missing or unknown name.
+bool takeEncoding(QStringList &args, qn::app::TCsvReadOptions &options, bool &given, QString &problem)
+{
+    given = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name;
+        if (args[i] == u"--encoding") {
+            if (i + 1 >= args.size()) {
+                problem = QStringLiteral("--encoding needs a code page: 1251, 1250 or utf-8");
+                return false;
+            }
+            name = args.takeAt(i + 1);
+        } else if (args[i].startsWith(QLatin1String("--encoding="))) {
+            name = args[i].mid(11);
+        } else {
+            continue;
+        }
+        args.removeAt(i--);
+        options.oldCodePage = qn::app::csvCodePageFromName(name);
+        if (options.oldCodePage == 0) {
+            problem = QStringLiteral("unknown code page \"%1\": use 1251, 1250 or utf-8").arg(name);
+            return false;
+        }
+        // The user named it: no question about names that look otherwise.
+        options.askWhenNamesLookWrong = false;
+        given = true;
+    }
+    return true;
+}
+
+// The import options of write-items and convert; false after a usage error.
+bool importOptions(QStringList &args, const QString &command, TCsvLayout layout, qn::app::TCsvReadOptions &options,
+                   QString &problem)
+{
+    bool given = false;
+    if (!takeEncoding(args, options, given, problem))
+        return false;
+    if (given && layout == TCsvLayout::New && options.oldCodePage != qn::cp::kUtf8) {
+        problem = command + QStringLiteral(": --encoding is for old-layout files (--old); the new layout is UTF-8");
+        return false;
+    }
+    return true;
+}
+
 int runReadItems(Context &ctx, const QStringList &args)
 {
     QStringList pos, flags;
@@ -213,12 +266,22 @@ int runReadItems(Context &ctx, const QStringList &args)
 
 int runWriteItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--old")}, 1, pos, flags))
+    QStringList pos, flags, rest = args;
+    qn::app::TCsvReadOptions csv;
+    QString problem;
+    const TCsvLayout layout = args.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(rest, QStringLiteral("write-items"), layout, csv, problem))
+        return qnctl::usageError(ctx, QStringLiteral("write-items"), problem);
+    if (!takeArgs(rest, {QStringLiteral("--old")}, 1, pos, flags))
         return qnctl::usageError(ctx, QStringLiteral("write-items"), QStringLiteral("expected one input file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
@@ -246,13 +309,23 @@ int runDeleteItems(Context &ctx, const QStringList &args)
 
 int runConvert(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--old")}, 2, pos, flags))
+    QStringList pos, flags, rest = args;
+    qn::app::TCsvReadOptions csv;
+    QString problem;
+    const TCsvLayout layout = args.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(rest, QStringLiteral("convert"), layout, csv, problem))
+        return qnctl::usageError(ctx, QStringLiteral("convert"), problem);
+    if (!takeArgs(rest, {QStringLiteral("--old")}, 2, pos, flags))
         return qnctl::usageError(ctx, QStringLiteral("convert"),
                                  QStringLiteral("expected an input and an output file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
@@ -265,12 +338,15 @@ QNCTL_COMMAND({QStringLiteral("read-items"), QStringLiteral("OUT.csv"),
                QStringLiteral("read all articles from the register into OUT.csv (export layout); "
                               "a failed read leaves OUT.csv untouched"),
                runReadItems});
-QNCTL_COMMAND({QStringLiteral("write-items"), QStringLiteral("[--old] IN.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout) and program every row into the register"),
+QNCTL_COMMAND({QStringLiteral("write-items"), QStringLiteral("[--old [--encoding CP]] IN.csv"),
+               QStringLiteral("import IN.csv (new layout, --old: old layout, read as Windows-1251 unless "
+                              "--encoding says otherwise; UTF-8 is recognised by itself) and program every row "
+                              "into the register; a file with any bad line is refused whole"),
                runWriteItems});
 QNCTL_COMMAND({QStringLiteral("delete-items"), QStringLiteral("[--yes]"),
                QStringLiteral("delete all articles in the register; asks on a terminal, --yes confirms"),
                runDeleteItems});
-QNCTL_COMMAND({QStringLiteral("convert"), QStringLiteral("[--old] IN.csv OUT.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout) and export it to OUT.csv; no register"),
+QNCTL_COMMAND({QStringLiteral("convert"), QStringLiteral("[--old [--encoding CP]] IN.csv OUT.csv"),
+               QStringLiteral("import IN.csv (new layout, --old: old layout, code page as for write-items) and "
+                              "export it to OUT.csv; no register"),
                runConvert});
