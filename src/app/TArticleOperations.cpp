@@ -190,7 +190,8 @@ bool TArticleOperations::StatusUpdate()
     if (code == 0)
         return true;
     const QString message = fErrors ? fErrors->LastErrorMessage() : QString();
-    if (code == kCodePluNotFound || code == kCodeSilent || fDeferReports) {
+    // A stop is no failure to report: the operation says it stopped.
+    if (code == kCodePluNotFound || code == kCodeSilent || code == kCodeStopped || fDeferReports) {
         if (fCurrent) {
             fCurrent->errorCode = code;
             fCurrent->message = message;
@@ -314,6 +315,11 @@ TOperationResult TArticleOperations::ReadItems_inRange(qint64 fromPlu, qint64 to
             if (readItem(plu))
                 ++r.rows;
             const int code = lastCode();
+            if (code == kCodeStopped) {
+                takeStop();
+                r.outcome = TOperationResult::Stopped;
+                break;
+            }
             if (code != 0 && code != kCodePluNotFound) {
                 r.outcome = TOperationResult::Failed;
                 r.errorCode = code;
@@ -428,7 +434,7 @@ bool TArticleOperations::SaveItem(const TArticle &row, qint64 plu)
 
 TOperationResult TArticleOperations::saveItemsToEcr()
 {
-    return deviceOperation("SaveAllInGrid", false, [&](TOperationResult &r) {
+    return deviceOperation("SaveAllInGrid", true, [&](TOperationResult &r) {
         // The rows as they are now: the table stays editable while the
         // window pumps its messages.
         const std::vector<TArticle> rows = fTable->rows();
@@ -444,7 +450,19 @@ TOperationResult TArticleOperations::saveItemsToEcr()
         for (const TArticle &row : rows) {
             pump();
             const qint64 plu = row.PLU.value_or(0);
-            if (!SaveItem(row, plu)) {
+            const bool saved = SaveItem(row, plu);
+            if (!saved && lastCode() == kCodeStopped) {
+                // Stopped while the register had not answered: that row may
+                // or may not be in the register.
+                takeStop();
+                r.outcome = TOperationResult::Stopped;
+                r.message = QStringLiteral("Writing stopped: %1 of %2 rows were written; PLU %3 (row %4) was not "
+                                           "confirmed by the register.")
+                                .arg(count(r.rows), count(total), QString::number(plu), count(r.rows + 1));
+                info(r.message);
+                break;
+            }
+            if (!saved) {
                 // Every refusal of a write is said, naming the row.
                 r.outcome = TOperationResult::Failed;
                 r.errorCode = lastCode();
@@ -469,7 +487,7 @@ TOperationResult TArticleOperations::saveItemsToEcr()
 
 TOperationResult TArticleOperations::deleteItemsInEcr(bool askFirst)
 {
-    return deviceOperation("DelAll", false, [&](TOperationResult &r) {
+    return deviceOperation("DelAll", true, [&](TOperationResult &r) {
         if (askFirst &&
             !(fDialogs && fDialogs->question(fCaption, QStringLiteral("Delete items, are you sure?"), false))) {
             r.outcome = TOperationResult::Cancelled;
@@ -480,6 +498,13 @@ TOperationResult TArticleOperations::deleteItemsInEcr(bool askFirst)
         if (StatusUpdate()) {
             fTable->clear();
             info(QStringLiteral("Items deleted."));
+            return;
+        }
+        if (lastCode() == kCodeStopped) {
+            takeStop();
+            r.outcome = TOperationResult::Stopped;
+            r.message = QStringLiteral("Deleting stopped before the register confirmed it; the table is unchanged.");
+            info(r.message);
             return;
         }
         // Every refusal of a delete is said; the table stays as it was.

@@ -21,6 +21,7 @@
 namespace qn::app {
 constexpr int kCodePluNotFound = -111004; // "PLU code was not found"
 constexpr int kCodeSilent = -106000;      // refused without a message
+constexpr int kCodeStopped = -33031;      // the device's waits were stopped (Stop, Ctrl-C)
 constexpr int kCommandItems = 107;        // article command
 constexpr int kLastPlu = 24000;
 } // namespace qn::app
@@ -69,7 +70,9 @@ public:
 
     // Stop request (the Stop button, Ctrl-C). Safe to call from a signal
     // handler. Every operation clears it when it starts, so only a request
-    // made while it runs counts.
+    // made while it runs counts. The loops look at it after the row in
+    // progress; a command that the device ends with kCodeStopped (its waits
+    // were stopped) ends the operation as stopped as well.
     void requestStop() { fStopRead.store(true); }
     bool stopRequested() const { return fStopRead.load(); }
 
@@ -133,7 +136,7 @@ public:
 Q_SIGNALS:
     // The busy state (true) and back to idle (false): OpraviControlite.
     void busyChanged(bool busy);
-    // Whether Stop can be pressed now (only while reading).
+    // Whether Stop can be pressed now (while reading, saving or deleting).
     void stopEnabledChanged(bool enabled);
 
 private:

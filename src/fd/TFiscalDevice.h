@@ -127,6 +127,8 @@ public:
     void clearStop() noexcept { fWait.clearStop(); }
     bool stopRequested() const noexcept { return fWait.stopRequested(); }
     static constexpr int kStoppedCode = -33031;
+    // The waits' control: where a driver hands in its message pump.
+    TWaitControl &waitControl() noexcept { return fWait; }
 
     // Where the "component not assigned" message boxes go; nullptr: the Qt warning log.
     IDialogs *dialogs() const { return fDialogs; }

@@ -211,6 +211,9 @@ void TLoaderLogo::pumpMessages()
 
 void TLoaderLogo::alert(const QString &text)
 {
+    // A stopped command is no failure to show: the caller says it stopped.
+    if (fFiscalDevice && fFiscalDevice->stopRequested())
+        return;
     if (TFDMisc *m = misc())
         m->show_MyAlert(text);
 }

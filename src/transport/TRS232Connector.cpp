@@ -455,6 +455,8 @@ quint32 TRS232Connector::readRaw(quint8 *buffer, quint32 count)
         const int slice = w.sliceMs(remaining);
         if (slice <= 0)
             break;
+        if (fPortImpl->bytesAvailable() > 0)
+            continue; // taken in while the window's messages were pumped
         // Sleeps in the kernel until data arrives or the slice is over.
         if (fPortImpl->waitForReadyRead(slice))
             continue;

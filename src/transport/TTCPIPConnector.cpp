@@ -190,6 +190,8 @@ bool TTCPIPConnector::waitReadable()
         const int slice = w.sliceMs(deadline.remainingTime());
         if (slice <= 0)
             return false;
+        if (fSocket->bytesAvailable() > 0)
+            break; // taken in while the window's messages were pumped
         if (!fSocket->waitForReadyRead(slice) && fSocket->error() != QAbstractSocket::SocketTimeoutError)
             return fSocket->bytesAvailable() > 0; // closed by the peer or broken
     }

@@ -6,6 +6,7 @@ std::atomic<bool> TWaitControl::sStopEverywhere{false};
 
 int TWaitControl::sliceMs(qint64 wantedMs) const
 {
+    pumpIfDue();
     if (stopRequested())
         return 0;
     qint64 ms = std::min<qint64>(std::max<qint64>(wantedMs, 0), kSliceMs);
@@ -20,4 +21,20 @@ QDeadlineTimer TWaitControl::bound(qint64 wantedMs) const
     if (fDeadline.isForever() || own.deadline() <= fDeadline.deadline())
         return own;
     return fDeadline;
+}
+
+void TWaitControl::pumpIfDue() const
+{
+    if (!fPump || fPumping)
+        return;
+    if (fSincePump.isValid() && fSincePump.elapsed() < kPumpEveryMs)
+        return;
+    // A wait inside the pump does not pump again.
+    struct TPumping {
+        bool &on;
+        explicit TPumping(bool &flag) : on(flag) { on = true; }
+        ~TPumping() { on = false; }
+    } pumping(fPumping);
+    fPump();
+    fSincePump.start();
 }

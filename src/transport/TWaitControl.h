@@ -6,11 +6,18 @@
 // kSliceMs and look at the request between slices, so a stop ends any wait
 // within about one slice and an idle wait costs a wake-up every slice, nothing
 // more. The deadline belongs to the thread that runs the command.
+//
+// That thread may also hand in a pump (the window's message loop): every wait
+// runs it between slices, at most every kPumpEveryMs, so the window keeps
+// repainting while the register is silent and a Stop pressed meanwhile ends
+// the wait at once.
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <atomic>
+#include <functional>
 
 class TWaitControl {
 public:
@@ -38,7 +45,16 @@ public:
 
     // The next sleep for a wait that may last `wantedMs` more: bounded by the
     // deadline and one slice; 0 when the deadline passed or a stop is due.
+    // Runs the pump first when it is due.
     int sliceMs(qint64 wantedMs) const;
+
+    // Shortest time between two runs of the pump, milliseconds.
+    static constexpr int kPumpEveryMs = 20;
+    // The pump of the thread that runs the commands (none: nothing runs).
+    // Whatever it runs must not start another command on this device.
+    void setPump(std::function<void()> pump) { fPump = std::move(pump); }
+    // Runs the pump when one is set and it has not run for kPumpEveryMs.
+    void pumpIfDue() const;
 
     // The deadline, and for a waiting line the limit of wantedMs, as one timer.
     QDeadlineTimer bound(qint64 wantedMs) const;
@@ -46,5 +62,8 @@ public:
 private:
     std::atomic<bool> fStop{false};
     QDeadlineTimer fDeadline{QDeadlineTimer::Forever};
+    std::function<void()> fPump;
+    mutable QElapsedTimer fSincePump;
+    mutable bool fPumping = false;
     static std::atomic<bool> sStopEverywhere;
 };

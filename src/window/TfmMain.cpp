@@ -100,6 +100,7 @@ TfmMain::TfmMain(QWidget *parent) : QWidget(parent), fVirtualLink(defaultVirtual
 TfmMain::~TfmMain()
 {
     // The operations and the loader refer to the pump and the dialogs.
+    fDeviceComp->waitControl().setPump(nullptr);
     fOps->setDialogs(nullptr);
     fOps->setMessagePump(nullptr);
     fOps->setProgress(nullptr);
@@ -290,6 +291,13 @@ void TfmMain::wireComponents()
     });
     fLoader->setMessagePump(fPump.get());
     fMisc->setMessagePump(fPump.get());
+    // The register's waits pump the window's messages while an operation runs,
+    // so the window repaints and Stop works while the register is silent.
+    // The busy state keeps everything that would start a command disabled.
+    fDeviceComp->waitControl().setPump([this] {
+        if (fBusyDepth > 0)
+            fPump->processEvents();
+    });
     fLoader->setOnStart([this](TLoaderLogo *, qint64 maxValue) {
         fGauge->setMaximum(qMax<qint64>(1, maxValue));
         fGauge->setPosition(1);
@@ -359,8 +367,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
         // An operation is running inside its click handler: ask it to stop and
         // close once it has returned.
         fCloseWhenIdle = true;
-        fOps->requestStop();
-        fLoader->setStopThis(true);
+        stopOperation();
         event->ignore();
         return;
     }
@@ -371,8 +378,27 @@ void TfmMain::closeEvent(QCloseEvent *event)
 
 void TfmMain::enterBusy()
 {
-    if (fBusyDepth++ == 0)
+    if (fBusyDepth++ == 0) {
+        // A new operation: an earlier Stop does not end it.
+        ++fOperation;
+        fDeviceComp->clearStop();
         OpraviControlite(false);
+    }
+}
+
+void TfmMain::stopOperation()
+{
+    fOps->requestStop();
+    fLoader->setStopThis(true);
+    if (fConnecting) {
+        fDeviceComp->requestStop();
+        return;
+    }
+    const quint64 operation = fOperation;
+    QTimer::singleShot(kStopGraceMs, this, [this, operation] {
+        if (fBusyDepth > 0 && fOperation == operation)
+            fDeviceComp->requestStop();
+    });
 }
 
 void TfmMain::leaveBusy()

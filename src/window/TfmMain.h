@@ -134,6 +134,11 @@ private:
     // The busy state around an operation; nested uses keep it once.
     void enterBusy();
     void leaveBusy();
+    // Stop, closing or disconnecting during an operation: the operation ends
+    // after the row or chunk in progress; a register that has not answered
+    // within kStopGraceMs has its wait ended (at once while connecting).
+    void stopOperation();
+    static constexpr int kStopGraceMs = 300;
     void onTableChanged();
     void showPortDevice();
     void showException(const char *label, const QString &text);
@@ -188,6 +193,8 @@ private:
     bool FWorking = false;
     int fBusyDepth = 0;
     bool fLogoRunning = false;
+    bool fConnecting = false;
+    quint64 fOperation = 0; // counts the operations, so that a late stop misses the next one
     bool fDisconnectWhenIdle = false;
     bool fCloseWhenIdle = false;
     bool fShown = false;

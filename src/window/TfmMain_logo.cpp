@@ -3,6 +3,7 @@
 #include "window/TfmMain.h"
 
 #include "errors/TErrContainer.h"
+#include "fd/TFiscalDevice.h"
 #include "logo/LogoImage.h"
 #include "logo/TLoaderLogo.h"
 #include "misc/TFDMisc.h"
@@ -49,9 +50,10 @@ void TfmMain::sendLogo(const QString &fileName, const char *doneMessage)
     fLogoRunning = false;
     fBtnStop->setEnabled(false);
     fErrCont->setLastErrorCode(code);
-    const bool stopped = fLoader->StopThis();
+    // Stopped between chunks, or in a chunk the register had not answered.
+    const bool stopped = fLoader->StopThis() || fDeviceComp->stopRequested();
     fLoader->setStopThis(false);
-    if (code == 0 && stopped)
+    if (stopped)
         // The loader ends a stopped upload without telling the register to
         // keep the picture: nothing was loaded.
         fMisc->show_MyInfo(QStringLiteral("Logo transfer stopped; the register keeps its previous logo."));

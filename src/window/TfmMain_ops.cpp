@@ -173,13 +173,30 @@ void TfmMain::btnConnectClick()
             if (FWorking) {
                 // Inside a running operation: stop it, disconnect when it has returned.
                 fDisconnectWhenIdle = true;
-                fOps->requestStop();
-                fLoader->setStopThis(true);
+                stopOperation();
             } else {
                 Disconnect();
             }
         } else {
-            SetConnected(connectECR());
+            // Busy while the register identifies itself: only Stop (and
+            // closing the window) may act meanwhile.
+            enterBusy();
+            fConnecting = true;
+            fComPorts->setEnabled(false);
+            fSpeeds->setEnabled(false);
+            fBtnStop->setEnabled(true);
+            bool connected = false;
+            try {
+                connected = connectECR();
+            } catch (...) {
+                fConnecting = false;
+                leaveBusy();
+                SetConnected(false);
+                throw;
+            }
+            fConnecting = false;
+            leaveBusy();
+            SetConnected(connected);
             if (!FWorking)
                 fBtnStop->setEnabled(false);
         }
@@ -224,6 +241,13 @@ bool TfmMain::connectECR()
         } catch (const EFDException &) {
             raised = true;
             code = fErrCont->LastErrorCode();
+        }
+        if (fDeviceComp->stopRequested()) {
+            if (rs->Active())
+                rs->closeConnection();
+            fDeviceComp->clearStop();
+            fMisc->show_MyInfo(QStringLiteral("Connecting to %1 stopped; the port is closed.").arg(where));
+            return false;
         }
         if (code == 0 && !raised && rs->Active()) {
             fErrCont->setLastErrorCode(0);
@@ -409,8 +433,7 @@ void TfmMain::btnClearClick()
 
 void TfmMain::btnStopClick()
 {
-    fOps->requestStop();
-    if (fLogoRunning)
-        fLoader->setStopThis(true);
+    if (FWorking)
+        stopOperation();
     fBtnStop->setEnabled(false);
 }
