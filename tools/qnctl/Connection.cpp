@@ -10,8 +10,34 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace qnctl {
+
+bool splitHostAndPort(const QString &text, QString &host, quint16 &port)
+{
+    QString portText;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0 || text.mid(close + 1, 1) != QLatin1String(":"))
+            return false;
+        host = text.mid(1, close - 1);
+        portText = text.mid(close + 2);
+    } else {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        // More than one colon: an IPv6 address, which needs its brackets.
+        if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0)
+            return false;
+        host = text.left(colon);
+        portText = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint number = portText.toUInt(&ok);
+    if (host.isEmpty() || !ok || number == 0 || number > 65535)
+        return false;
+    port = quint16(number);
+    return true;
+}
 
 DeviceConnection::DeviceConnection()
     : fErrors(std::make_unique<TErrContainer>()), fMisc(std::make_unique<TFDMisc>()),
@@ -34,6 +60,18 @@ void DeviceConnection::close()
          {static_cast<TFDConnector *>(fDevice->RS232()), static_cast<TFDConnector *>(fDevice->TCPIP())})
         if (c && c->Active())
             c->closeConnection();
+}
+
+int DeviceConnection::identify(int delayMs)
+{
+    if (delayMs > 0)
+        QThread::msleep(quint64(delayMs)); // the device needs a moment before it answers
+    fErrors->setLastErrorCode(0);
+    const bool identified = fDevice->dd()->i90().getFromDevice();
+    const int code = fErrors->LastErrorCode();
+    // Not identified: "Open error", as the connector reports it; identified
+    // with a query refused: that query's code.
+    return identified ? code : -3;
 }
 
 int DeviceConnection::reportLastError(Context &ctx)
@@ -60,14 +98,14 @@ int DeviceConnection::open(Context &ctx)
     TFDConnector *connector = nullptr;
     QString device; // what is opened, for the failure hint
     if (!o.tcp.isEmpty()) {
-        const qsizetype colon = o.tcp.lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const uint port = colon > 0 ? o.tcp.mid(colon + 1).toUInt(&ok) : 0;
-        if (!ok || port == 0 || port > 65535)
-            return usageError(ctx, QString(), QStringLiteral("--tcp needs HOST:PORT, got %1").arg(o.tcp));
+        QString host;
+        quint16 port = 0;
+        if (!splitHostAndPort(o.tcp, host, port))
+            return usageError(ctx, QString(),
+                              QStringLiteral("--tcp needs HOST:PORT or [IPv6 address]:PORT, got %1").arg(o.tcp));
         fDevice->setCommunicationType(TCommunicationType::ct_TCPIP);
-        fDevice->TCPIP()->setAddress(o.tcp.left(colon));
-        fDevice->TCPIP()->setPort(quint16(port));
+        fDevice->TCPIP()->setAddress(host);
+        fDevice->TCPIP()->setPort(port);
         connector = fDevice->TCPIP();
     } else {
         if (o.port.isEmpty())
@@ -90,17 +128,19 @@ int DeviceConnection::open(Context &ctx)
     if (!o.sniff.isEmpty()) {
         TSniffer *s = connector->Sniffer();
         const QFileInfo file(o.sniff);
-        s->setLogFolder(QDir::cleanPath(file.absolutePath()) + QLatin1Char('/'));
-        s->setLogFileName(file.fileName());
+        if (file.isDir() || !s->setLogFile(o.sniff))
+            return usageError(ctx, QString(), QStringLiteral("cannot write the traffic log %1").arg(o.sniff));
         s->setActive(true);
         s->setSaveToFile_isOn(true);
         if (!s->saveToFile_isOn())
-            return usageError(ctx, QString(),
-                              QStringLiteral("cannot write the traffic log in %1").arg(file.absolutePath()));
+            return usageError(ctx, QString(), QStringLiteral("cannot write the traffic log %1").arg(o.sniff));
     }
 
-    // Connect as the window does: identification right after opening.
-    fDevice->dd()->i90().setGetAfterConnect(true);
+    // Connect as the window does: the identification right after opening.
+    // qnctl runs the two queries itself, once the line is open, so that a
+    // refused query fails the connection with the register's own code
+    // instead of leaving empty fields behind.
+    fDevice->dd()->i90().setGetAfterConnect(false);
     int code = 0;
     try {
         code = connector->openConnection();
@@ -109,6 +149,8 @@ int DeviceConnection::open(Context &ctx)
     }
     if (code == 0 && !connector->Active())
         code = -3;
+    if (code == 0)
+        code = identify(connector == fDevice->TCPIP() ? fDevice->TCPIP()->identifyDelay() : 0);
     if (code == 0)
         return ExitOk;
     if (fErrors->LastErrorCode() != code)

@@ -13,6 +13,10 @@
 
 namespace qnctl {
 
+// "HOST:PORT" or "[IPv6 address]:PORT" (an IPv6 address needs its brackets,
+// as in a URL). False for anything else, a port of 0 or above 65535.
+bool splitHostAndPort(const QString &text, QString &host, quint16 &port);
+
 class DeviceConnection {
 public:
     DeviceConnection();
@@ -35,6 +39,10 @@ public:
     int reportLastError(Context &ctx);
 
 private:
+    // The register's identification (two command-90 queries) after a wait of
+    // delayMs; 0, the code of a refused query, or -3 when it failed.
+    int identify(int delayMs);
+
     std::unique_ptr<TErrContainer> fErrors;
     std::unique_ptr<TFDMisc> fMisc;
     std::unique_ptr<TFiscalDevice> fDevice;

@@ -64,7 +64,11 @@ class TCliDialogs : public IDialogs {
 public:
     TCliDialogs(Context &ctx, qnctl::Progress &progress, bool yes) : fCtx(ctx), fProgress(progress), fYes(yes) {}
 
-    void alert(const QString &, const QString &text) override { line(text); }
+    void alert(const QString &, const QString &text) override
+    {
+        line(text);
+        fFailed = true;
+    }
     void info(const QString &, const QString &text) override { line(text); }
     bool question(const QString &, const QString &text, bool defaultYes) override
     {
@@ -89,8 +93,11 @@ public:
         fProgress.finish();
         qnctl::reportError(fCtx, code, oneLine(message));
         fReported = true;
+        fFailed = true;
     }
     bool reported() const { return fReported; }
+    // An error was printed: the command fails whatever the operation returned.
+    bool failed() const { return fFailed; }
 
 private:
     void line(const QString &text)
@@ -105,6 +112,7 @@ private:
     qnctl::Progress &fProgress;
     bool fYes;
     bool fReported = false;
+    bool fFailed = false;
 };
 
 // One run of the article operations with qnctl's dialogs and progress bar.
@@ -114,7 +122,12 @@ struct TItemsRun {
     {
         ops.setDialogs(&dialogs);
         ops.setProgress(&progress);
-        ops.setDeviceErrorReporter([this](int code, const QString &m) { dialogs.deviceError(code, m); });
+        ops.setDeviceErrorReporter([this](int code, const QString &m) {
+            dialogs.deviceError(code, m);
+            // The command fails now: a read does not go on past a refusal.
+            if (stopOnError)
+                ops.requestStop();
+        });
     }
 
     // Opens the register (identification) and lets the operations use it.
@@ -143,7 +156,7 @@ struct TItemsRun {
     int exitCode(const TOperationResult &r)
     {
         progress.finish();
-        if (r.ok())
+        if (r.ok() && !dialogs.failed())
             return interrupted() ? stopped() : qnctl::ExitOk;
         if (!dialogs.reported()) {
             if (r.errorCode != 0)
@@ -166,47 +179,28 @@ struct TItemsRun {
     TArticleOperations ops;
     TInterruptGuard interrupt;
     Context &ctx;
+    bool stopOnError = false;
 };
-
-// Splits "[--old] A [B]" style arguments; false on an unknown option or a wrong count.
-bool takeArgs(const QStringList &args, const QStringList &flags, int count, QStringList &positional, QStringList &given)
-{
-    for (const QString &a : args) {
-        if (a.startsWith(QLatin1String("--"))) {
-            if (!flags.contains(a))
-                return false;
-            given << a;
-        } else {
-            positional << a;
-        }
-    }
-    return positional.size() == count;
-}
 
 int runReadItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {}, 1, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("read-items"), QStringLiteral("expected one output file"));
     TItemsRun run(ctx, QStringLiteral("PLU"));
+    run.stopOnError = true;
     qnctl::DeviceConnection conn;
     if (const int rc = run.connect(conn); rc != qnctl::ExitOk)
         return rc;
     const TOperationResult r = run.ops.readItemsFromEcr();
-    if (!r.ok() || run.interrupted())
+    if (!r.ok() || run.interrupted() || run.dialogs.failed())
         return run.exitCode(r); // the output file is left as it was
     run.progress.setLabel(QStringLiteral("rows"));
-    return run.exitCode(run.ops.CreateCSV(pos[0]));
+    return run.exitCode(run.ops.CreateCSV(args[0]));
 }
 
 int runWriteItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--old")}, 1, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("write-items"), QStringLiteral("expected one input file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
-    const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    const TCsvLayout layout = ctx.flag(QStringLiteral("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    const TOperationResult imported = run.ops.importFile(args[0], layout);
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
@@ -218,10 +212,7 @@ int runWriteItems(Context &ctx, const QStringList &args)
 
 int runDeleteItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--yes")}, 0, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("delete-items"), QStringLiteral("unexpected argument"));
-    const bool yes = flags.contains(QLatin1String("--yes"));
+    const bool yes = ctx.flag(QStringLiteral("--yes"));
     if (!yes && !isatty(fileno(stdin)))
         return qnctl::usageError(ctx, QStringLiteral("delete-items"),
                                  QStringLiteral("not on a terminal: confirm with --yes"));
@@ -234,31 +225,50 @@ int runDeleteItems(Context &ctx, const QStringList &args)
 
 int runConvert(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--old")}, 2, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("convert"),
-                                 QStringLiteral("expected an input and an output file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
-    const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    const TCsvLayout layout = ctx.flag(QStringLiteral("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    const TOperationResult imported = run.ops.importFile(args[0], layout);
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
-    return run.exitCode(run.ops.CreateCSV(pos[1]));
+    return run.exitCode(run.ops.CreateCSV(args[1]));
 }
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("read-items"), QStringLiteral("OUT.csv"),
-               QStringLiteral("read all articles from the register into OUT.csv (export layout); "
+// The options of the commands that import a file.
+static const qnctl::OptionSpec kOldLayout{
+    QStringLiteral("--old"), QString(),
+    QStringLiteral("IN.csv is in the old layout (Windows-1251) instead of the new one")};
+
+QNCTL_COMMAND({
+    .name = QStringLiteral("read-items"),
+    .summary = QStringLiteral("read all articles from the register into OUT.csv (export layout); "
                               "a failed read leaves OUT.csv untouched"),
-               runReadItems});
-QNCTL_COMMAND({QStringLiteral("write-items"), QStringLiteral("[--old] IN.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout) and program every row into the register"),
-               runWriteItems});
-QNCTL_COMMAND({QStringLiteral("delete-items"), QStringLiteral("[--yes]"),
-               QStringLiteral("delete all articles in the register; asks on a terminal, --yes confirms"),
-               runDeleteItems});
-QNCTL_COMMAND({QStringLiteral("convert"), QStringLiteral("[--old] IN.csv OUT.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout) and export it to OUT.csv; no register"),
-               runConvert});
+    .args = {{QStringLiteral("OUT.csv"), QStringLiteral("the file to write")}},
+    .run = runReadItems,
+    .needsPacketFormat2 = true,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("write-items"),
+    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout) and program every row into the register"),
+    .args = {{QStringLiteral("IN.csv"), QStringLiteral("the file to import")}},
+    .options = {kOldLayout},
+    .run = runWriteItems,
+    .needsPacketFormat2 = true,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("delete-items"),
+    .summary = QStringLiteral("delete all articles in the register; asks on a terminal, --yes confirms"),
+    .options = {{QStringLiteral("--yes"), QString(), QStringLiteral("delete without asking")}},
+    .run = runDeleteItems,
+    .needsPacketFormat2 = true,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("convert"),
+    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout) and export it to OUT.csv; no register"),
+    .args = {{QStringLiteral("IN.csv"), QStringLiteral("the file to import")},
+             {QStringLiteral("OUT.csv"), QStringLiteral("the file to write")}},
+    .options = {kOldLayout},
+    .run = runConvert,
+});
