@@ -61,6 +61,7 @@ struct OptionSpec {
     QString name; // with its dashes: "--old"
     QString valueName{};
     QString help{};
+    QStringList choices{}; // when given, any other value is a usage error
 };
 
 // args: the positional arguments, already checked against CommandInfo::args.

@@ -163,9 +163,12 @@ void printCommandHelp(QTextStream &out, const CommandInfo &c)
             out << "  " << column(a.name, 18) << a.help << "\n";
     }
     out << "\noptions:\n";
-    for (const OptionSpec &o : c.options)
-        out << "  " << column(o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName, 18) << o.help
-            << "\n";
+    for (const OptionSpec &o : c.options) {
+        out << "  " << column(o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName, 18) << o.help;
+        if (!o.choices.isEmpty())
+            out << " (" << o.choices.join(QLatin1String(", ")) << ")";
+        out << "\n";
+    }
     out << "  " << column(QStringLiteral("-h, --help"), 18) << "this help\n";
     if (c.needsPacketFormat2)
         out << "\nNeeds the register's packet format 2 (refused with --protocol 1).\n";
@@ -271,10 +274,18 @@ int run(Context &ctx, const QStringList &arguments)
         }
         for (size_t i = 0; i < c.options.size(); ++i) {
             const OptionSpec &spec = c.options[i];
-            b->options.push_back(
-                spec.valueName.isEmpty()
-                    ? b->app->add_flag(spec.name.toStdString())
-                    : b->app->add_option(spec.name.toStdString(), b->values[i])->multi_option_policy(last));
+            if (spec.valueName.isEmpty()) {
+                b->options.push_back(b->app->add_flag(spec.name.toStdString()));
+                continue;
+            }
+            CLI::Option *opt = b->app->add_option(spec.name.toStdString(), b->values[i])->multi_option_policy(last);
+            if (!spec.choices.isEmpty()) {
+                std::vector<std::string> choices;
+                for (const QString &choice : spec.choices)
+                    choices.push_back(choice.toStdString());
+                opt->check(CLI::IsMember(choices));
+            }
+            b->options.push_back(opt);
         }
         bound.push_back(std::move(b));
     }
