@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 namespace qnctl {
 
@@ -60,18 +59,6 @@ void DeviceConnection::close()
          {static_cast<TFDConnector *>(fDevice->RS232()), static_cast<TFDConnector *>(fDevice->TCPIP())})
         if (c && c->Active())
             c->closeConnection();
-}
-
-int DeviceConnection::identify(int delayMs)
-{
-    if (delayMs > 0)
-        QThread::msleep(quint64(delayMs)); // the device needs a moment before it answers
-    fErrors->setLastErrorCode(0);
-    const bool identified = fDevice->dd()->i90().getFromDevice();
-    const int code = fErrors->LastErrorCode();
-    // Not identified: "Open error", as the connector reports it; identified
-    // with a query refused: that query's code.
-    return identified ? code : -3;
 }
 
 int DeviceConnection::reportLastError(Context &ctx)
@@ -136,11 +123,8 @@ int DeviceConnection::open(Context &ctx)
             return usageError(ctx, QString(), QStringLiteral("cannot write the traffic log %1").arg(o.sniff));
     }
 
-    // Connect as the window does: the identification right after opening.
-    // qnctl runs the two queries itself, once the line is open, so that a
-    // refused query fails the connection with the register's own code
-    // instead of leaving empty fields behind.
-    fDevice->dd()->i90().setGetAfterConnect(false);
+    // Connect as the window does: identification right after opening.
+    fDevice->dd()->i90().setGetAfterConnect(true);
     int code = 0;
     try {
         code = connector->openConnection();
@@ -149,8 +133,11 @@ int DeviceConnection::open(Context &ctx)
     }
     if (code == 0 && !connector->Active())
         code = -3;
-    if (code == 0)
-        code = identify(connector == fDevice->TCPIP() ? fDevice->TCPIP()->identifyDelay() : 0);
+    // A refused identification query leaves the register's name and numbers
+    // empty: the register was not identified, so the connection is not used.
+    const TI90 &i90 = fDevice->dd()->i90();
+    if (code == 0 && i90.DeviceName().isEmpty() && i90.SerialNumber().isEmpty())
+        code = -3;
     if (code == 0)
         return ExitOk;
     if (fErrors->LastErrorCode() != code)

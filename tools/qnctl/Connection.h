@@ -39,10 +39,6 @@ public:
     int reportLastError(Context &ctx);
 
 private:
-    // The register's identification (two command-90 queries) after a wait of
-    // delayMs; 0, the code of a refused query, or -3 when it failed.
-    int identify(int delayMs);
-
     std::unique_ptr<TErrContainer> fErrors;
     std::unique_ptr<TFDMisc> fMisc;
     std::unique_ptr<TFiscalDevice> fDevice;
