@@ -48,7 +48,7 @@ struct Context {
 };
 
 // A positional argument, e.g. {"IN.csv", "the file to import"}.
-struct ArgSpec {
+struct ArgumentInfo {
     QString name;
     QString help{};
     bool optional = false;
@@ -57,7 +57,7 @@ struct ArgSpec {
 
 // A command's own option. valueName empty: a flag ("--yes"); otherwise the
 // option takes a value ("--encoding CP", "--encoding=CP").
-struct OptionSpec {
+struct OptionInfo {
     QString name; // with its dashes: "--old"
     QString valueName{};
     QString help{};
@@ -70,8 +70,8 @@ using CommandFn = std::function<int(Context &, const QStringList &args)>;
 struct CommandInfo {
     QString name;
     QString summary; // one line of help
-    std::vector<ArgSpec> args{};
-    std::vector<OptionSpec> options{};
+    std::vector<ArgumentInfo> args{};
+    std::vector<OptionInfo> options{};
     CommandFn run{};
     QString details{}; // further paragraphs of the command's own help, may be empty
     // Commands whose answers need the result field of packet format 2: with

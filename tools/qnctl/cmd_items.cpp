@@ -237,7 +237,7 @@ int runConvert(Context &ctx, const QStringList &args)
 } // namespace
 
 // The options of the commands that import a file.
-static const qnctl::OptionSpec kOldLayout{
+static const qnctl::OptionInfo kOldLayout{
     QStringLiteral("--old"), QString(),
     QStringLiteral("IN.csv is in the old layout (Windows-1251) instead of the new one")};
 

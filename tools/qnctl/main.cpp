@@ -42,10 +42,10 @@ static const CommandInfo *findCommand(const QString &name)
 QString synopsis(const CommandInfo &command)
 {
     QStringList parts;
-    for (const OptionSpec &o : command.options)
+    for (const OptionInfo &o : command.options)
         parts << (o.valueName.isEmpty() ? QStringLiteral("[%1]").arg(o.name)
                                         : QStringLiteral("[%1 %2]").arg(o.name, o.valueName));
-    for (const ArgSpec &a : command.args) {
+    for (const ArgumentInfo &a : command.args) {
         const QString name = a.repeating ? a.name + QLatin1String("...") : a.name;
         parts << (a.optional ? QStringLiteral("[%1]").arg(name) : name);
     }
@@ -159,11 +159,11 @@ void printCommandHelp(QTextStream &out, const CommandInfo &c)
     out << usageLine(c) << "\n\n" << c.summary << "\n";
     if (!c.args.empty()) {
         out << "\narguments:\n";
-        for (const ArgSpec &a : c.args)
+        for (const ArgumentInfo &a : c.args)
             out << "  " << column(a.name, 18) << a.help << "\n";
     }
     out << "\noptions:\n";
-    for (const OptionSpec &o : c.options) {
+    for (const OptionInfo &o : c.options) {
         out << "  " << column(o.valueName.isEmpty() ? o.name : o.name + QLatin1Char(' ') + o.valueName, 18) << o.help;
         if (!o.choices.isEmpty())
             out << " (" << o.choices.join(QLatin1String(", ")) << ")";
@@ -266,22 +266,22 @@ int run(Context &ctx, const QStringList &arguments)
         b->repeated.resize(c.args.size());
         b->values.resize(c.options.size());
         for (size_t i = 0; i < c.args.size(); ++i) {
-            const ArgSpec &a = c.args[i];
+            const ArgumentInfo &a = c.args[i];
             const std::string name = a.name.toStdString();
             CLI::Option *opt =
                 a.repeating ? b->app->add_option(name, b->repeated[i]) : b->app->add_option(name, b->single[i]);
             b->given.push_back(opt->required(!a.optional));
         }
         for (size_t i = 0; i < c.options.size(); ++i) {
-            const OptionSpec &spec = c.options[i];
-            if (spec.valueName.isEmpty()) {
-                b->options.push_back(b->app->add_flag(spec.name.toStdString()));
+            const OptionInfo &declared = c.options[i];
+            if (declared.valueName.isEmpty()) {
+                b->options.push_back(b->app->add_flag(declared.name.toStdString()));
                 continue;
             }
-            CLI::Option *opt = b->app->add_option(spec.name.toStdString(), b->values[i])->multi_option_policy(last);
-            if (!spec.choices.isEmpty()) {
+            CLI::Option *opt = b->app->add_option(declared.name.toStdString(), b->values[i])->multi_option_policy(last);
+            if (!declared.choices.isEmpty()) {
                 std::vector<std::string> choices;
-                for (const QString &choice : spec.choices)
+                for (const QString &choice : declared.choices)
                     choices.push_back(choice.toStdString());
                 opt->check(CLI::IsMember(choices));
             }
