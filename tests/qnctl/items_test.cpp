@@ -127,6 +127,19 @@ TEST_F(QnctlItems, ReadItemsSkipsUnprogrammedNumbers)
     EXPECT_EQ(readAll(file("read.csv")), items);
 }
 
+TEST_F(QnctlItems, AnyErrorPrintedFailsTheCommand)
+{
+    // The first "F" (first programmed PLU) is refused: the error is printed,
+    // the read goes no further and the output file stays as it was.
+    Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=F,times=1,code=-100002"});
+    ASSERT_FALSE(reg.path().isEmpty());
+    writeFile(file("keep.csv"), "keep");
+    const Outcome r = runQnctl({"--port", reg.path(), "--quiet", "read-items", file("keep.csv")}, QString(), 30000);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("keep.csv")), "keep");
+}
+
 TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
 {
     Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=R,skip=1,times=1,code=-100002",
@@ -147,19 +160,6 @@ TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
     r = runQnctl({"--port", file("no-such-port"), "read-items", file("keep.csv")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("error ")) << r.err.toStdString();
-    EXPECT_EQ(readAll(file("keep.csv")), "keep");
-}
-
-TEST_F(QnctlItems, AnyErrorPrintedFailsTheCommand)
-{
-    // The first "F" (first programmed PLU) is refused: the error is printed,
-    // the read goes no further and the output file stays as it was.
-    Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=F,times=1,code=-100002"});
-    ASSERT_FALSE(reg.path().isEmpty());
-    writeFile(file("keep.csv"), "keep");
-    const Outcome r = runQnctl({"--port", reg.path(), "--quiet", "read-items", file("keep.csv")}, QString(), 30000);
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
     EXPECT_EQ(readAll(file("keep.csv")), "keep");
 }
 
