@@ -3,13 +3,15 @@
 #include "Command.h"
 #include "Connection.h"
 #include "Progress.h"
+#include "Signals.h"
 
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 
 #include <unistd.h>
@@ -18,36 +20,35 @@ namespace {
 
 using qnctl::Context;
 
-// The command's operations, for the Ctrl-C handler: the first Ctrl-C asks the
-// running loop to stop after the row in progress (or the command to stop
-// before its next step), a second one ends qnctl.
+// The command's operations, for the Ctrl-C handler: the first Ctrl-C (or
+// SIGTERM) ends the register command in progress and asks the running loop to
+// stop (or the command to stop before its next step), a second one ends qnctl.
 std::atomic<TArticleOperations *> gRunning{nullptr};
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void onInterrupt(int)
+extern "C" void onInterrupt()
 {
     gInterrupted.store(true);
     if (TArticleOperations *ops = gRunning.load())
         ops->requestStop();
-    std::signal(SIGINT, SIG_DFL);
 }
 
 class TInterruptGuard {
 public:
     explicit TInterruptGuard(TArticleOperations *ops)
     {
-        gInterrupted = false;
+        gInterrupted = qnctl::signals::stopRequested();
         gRunning = ops;
-        fPrevious = std::signal(SIGINT, onInterrupt);
+        fPrevious = qnctl::signals::setHook(onInterrupt);
     }
     ~TInterruptGuard()
     {
-        std::signal(SIGINT, fPrevious == SIG_ERR ? SIG_DFL : fPrevious);
+        qnctl::signals::setHook(fPrevious);
         gRunning = nullptr;
     }
 
 private:
-    void (*fPrevious)(int) = SIG_DFL;
+    qnctl::signals::Hook fPrevious = nullptr;
 };
 
 QString oneLine(QString text)
@@ -90,6 +91,8 @@ public:
     // A register refusal: "error CODE: MESSAGE".
     void deviceError(int code, const QString &message)
     {
+        if (code == TFiscalDevice::kStoppedCode && gInterrupted.load())
+            return; // said as "Stopped ..." at the end
         fProgress.finish();
         qnctl::reportError(fCtx, code, oneLine(message));
         fReported = true;
@@ -123,8 +126,11 @@ struct TItemsRun {
         ops.setDialogs(&dialogs);
         ops.setProgress(&progress);
         ops.setDeviceErrorReporter([this](int code, const QString &m) {
+            // The command fails at the first error: a read does not go on past
+            // a refusal. The stop that ends it is no further error.
+            if (stopOnError && dialogs.failed() && code == TFiscalDevice::kStoppedCode)
+                return;
             dialogs.deviceError(code, m);
-            // The command fails now: a read does not go on past a refusal.
             if (stopOnError)
                 ops.requestStop();
         });
@@ -142,27 +148,35 @@ struct TItemsRun {
         return interrupted() ? stopped() : qnctl::ExitOk;
     }
 
-    // Ctrl-C came between two steps: say so and fail.
+    // Ctrl-C came: say so, and how far the loop got, and fail.
     bool interrupted() const { return gInterrupted.load(); }
     int stopped()
     {
         progress.finish();
-        ctx.err << "Stopped.\n";
+        ctx.err << stoppedText() << "\n";
         ctx.err.flush();
         return qnctl::ExitFailure;
+    }
+    QString stoppedText() const
+    {
+        if (progress.maximum() <= 0)
+            return QStringLiteral("Stopped.");
+        const QLocale english(QLocale::English);
+        return QStringLiteral("Stopped after %1 of %2 %3.")
+            .arg(english.toString(progress.done()), english.toString(progress.maximum()), unit);
     }
 
     // Exit code of an operation's result; prints what has not been said yet.
     int exitCode(const TOperationResult &r)
     {
         progress.finish();
-        if (r.ok() && !dialogs.failed())
+        if ((r.ok() && !dialogs.failed()) || interrupted())
             return interrupted() ? stopped() : qnctl::ExitOk;
         if (!dialogs.reported()) {
             if (r.errorCode != 0)
                 return qnctl::reportError(ctx, r.errorCode, oneLine(r.message));
             if (r.outcome == TOperationResult::Stopped)
-                ctx.err << "Stopped.\n";
+                ctx.err << stoppedText() << "\n";
             else if (r.outcome == TOperationResult::Cancelled)
                 ctx.err << "Nothing done.\n";
             else if (!r.message.isEmpty())
@@ -179,6 +193,7 @@ struct TItemsRun {
     TArticleOperations ops;
     TInterruptGuard interrupt;
     Context &ctx;
+    QString unit = QStringLiteral("rows"); // what the loop counts, for "Stopped after ..."
     bool stopOnError = false;
 };
 

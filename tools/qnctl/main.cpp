@@ -1,5 +1,6 @@
 // qnctl: command-line companion of the import tool.
 #include "Command.h"
+#include "Signals.h"
 
 #include "misc/TFDMisc.h"
 
@@ -384,6 +385,7 @@ int run(Context &ctx, const QStringList &arguments)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    qnctl::signals::install();
     QTextStream out(stdout);
     QTextStream err(stderr);
     qnctl::Context ctx{{}, out, err, {}};
