@@ -7,6 +7,7 @@
 
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
+#include "misc/CodePages.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -75,8 +76,11 @@ public:
     {
         if (fYes)
             return true;
-        if (!isatty(fileno(stdin)))
+        if (!isatty(fileno(stdin))) {
+            if (!fYes)
+                line(text + QStringLiteral(" No: there is no terminal to ask."));
             return false;
+        }
         fProgress.finish();
         fCtx.err << text << (defaultYes ? " [Y/n] " : " [y/N] ");
         fCtx.err.flush();
@@ -106,7 +110,11 @@ private:
     void line(const QString &text)
     {
         fProgress.finish();
-        fCtx.err << oneLine(text) << "\n";
+        // A message of several lines (an import's bad lines) keeps them.
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        for (const QString &part : t.split(u'\n', Qt::SkipEmptyParts))
+            fCtx.err << oneLine(part) << "\n";
         fCtx.err.flush();
         fReported = true;
     }
@@ -197,6 +205,29 @@ struct TItemsRun {
     bool stopOnError = false;
 };
 
+// The import options of write-items and convert: --encoding names the old
+// layout's code page. False with a reason for an unknown code page, or one
+// given for the new layout.
+bool importOptions(const Context &ctx, const QString &command, TCsvLayout layout, qn::app::TCsvReadOptions &options,
+                   QString &problem)
+{
+    if (!ctx.flag(QStringLiteral("--encoding")))
+        return true;
+    const QString name = ctx.value(QStringLiteral("--encoding"));
+    options.oldCodePage = qn::app::csvCodePageFromName(name);
+    if (options.oldCodePage == 0) {
+        problem = QStringLiteral("unknown code page \"%1\": use 1251, 1250 or utf-8").arg(name);
+        return false;
+    }
+    // The user named it: no question about names that look otherwise.
+    options.askWhenNamesLookWrong = false;
+    if (layout == TCsvLayout::New && options.oldCodePage != qn::cp::kUtf8) {
+        problem = command + QStringLiteral(": --encoding is for old-layout files (--old); the new layout is UTF-8");
+        return false;
+    }
+    return true;
+}
+
 int runReadItems(Context &ctx, const QStringList &args)
 {
     TItemsRun run(ctx, QStringLiteral("PLU"));
@@ -213,9 +244,19 @@ int runReadItems(Context &ctx, const QStringList &args)
 
 int runWriteItems(Context &ctx, const QStringList &args)
 {
-    TItemsRun run(ctx, QStringLiteral("lines"));
+    qn::app::TCsvReadOptions csv;
+    QString problem;
     const TCsvLayout layout = ctx.flag(QStringLiteral("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(ctx, QStringLiteral("write-items"), layout, csv, problem))
+        return qnctl::usageError(ctx, QStringLiteral("write-items"), problem);
+    TItemsRun run(ctx, QStringLiteral("lines"));
+    run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(args[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
@@ -240,9 +281,19 @@ int runDeleteItems(Context &ctx, const QStringList &args)
 
 int runConvert(Context &ctx, const QStringList &args)
 {
-    TItemsRun run(ctx, QStringLiteral("lines"));
+    qn::app::TCsvReadOptions csv;
+    QString problem;
     const TCsvLayout layout = ctx.flag(QStringLiteral("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(ctx, QStringLiteral("convert"), layout, csv, problem))
+        return qnctl::usageError(ctx, QStringLiteral("convert"), problem);
+    TItemsRun run(ctx, QStringLiteral("lines"));
+    run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(args[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
@@ -255,6 +306,10 @@ int runConvert(Context &ctx, const QStringList &args)
 static const qnctl::OptionInfo kOldLayout{
     QStringLiteral("--old"), QString(),
     QStringLiteral("IN.csv is in the old layout (Windows-1251) instead of the new one")};
+static const qnctl::OptionInfo kEncoding{
+    QStringLiteral("--encoding"), QStringLiteral("CP"),
+    QStringLiteral("the old layout's code page: 1251 (the default), 1250 or utf-8; UTF-8 with or without a "
+                   "byte-order mark is recognised by itself")};
 
 QNCTL_COMMAND({
     .name = QStringLiteral("read-items"),
@@ -266,9 +321,11 @@ QNCTL_COMMAND({
 });
 QNCTL_COMMAND({
     .name = QStringLiteral("write-items"),
-    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout) and program every row into the register"),
+    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout, read as Windows-1251 unless "
+                              "--encoding says otherwise; UTF-8 is recognised by itself) and program every row "
+                              "into the register; a file with any bad line is refused whole"),
     .args = {{QStringLiteral("IN.csv"), QStringLiteral("the file to import")}},
-    .options = {kOldLayout},
+    .options = {kOldLayout, kEncoding},
     .run = runWriteItems,
     .needsPacketFormat2 = true,
 });
@@ -281,9 +338,10 @@ QNCTL_COMMAND({
 });
 QNCTL_COMMAND({
     .name = QStringLiteral("convert"),
-    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout) and export it to OUT.csv; no register"),
+    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout, code page as for write-items) and "
+                              "export it to OUT.csv; no register"),
     .args = {{QStringLiteral("IN.csv"), QStringLiteral("the file to import")},
              {QStringLiteral("OUT.csv"), QStringLiteral("the file to write")}},
-    .options = {kOldLayout},
+    .options = {kOldLayout, kEncoding},
     .run = runConvert,
 });
