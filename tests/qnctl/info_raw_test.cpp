@@ -82,7 +82,7 @@ TEST(QnctlInfo, RefusedIdentificationIsAFailure)
         ASSERT_FALSE(reg.path().isEmpty());
         const Outcome r = runQnctl(QStringList{"--port", reg.path()} + command);
         EXPECT_EQ(r.exitCode, 1) << command.join(' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith("error -")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("error -100002: ")) << "the refusal's own code\n" << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("SerialNumber")) << r.out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("out.csv")));
