@@ -58,12 +58,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window did not connect to the virtual register\n");
         return 1;
     }
-    sim.addFault(QStringLiteral("cmd=107,sub=R,skip=2,silent"));
 
     std::mt19937 random(42);
     std::uniform_int_distribution<int> intoSilence(100, 1500);
     std::vector<qint64> latencies, pauses;
     for (int round = 0; round < rounds; ++round) {
+        sim.clearFaults();
+        sim.addFault(QStringLiteral("cmd=107,sub=R,skip=2,silent"));
         const int requestsBefore = sim.requestCount();
         const int stopAfter = intoSilence(random);
         QElapsedTimer clock;
