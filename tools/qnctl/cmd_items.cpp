@@ -6,6 +6,8 @@
 
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
+#include "misc/SafeFiles.h"
+#include "misc/SafeText.h"
 
 #include <QFileInfo>
 
@@ -96,7 +98,7 @@ private:
     void line(const QString &text)
     {
         fProgress.finish();
-        fCtx.err << oneLine(text) << "\n";
+        fCtx.err << qn::escapeControls(oneLine(text)) << "\n";
         fCtx.err.flush();
         fReported = true;
     }
@@ -188,6 +190,9 @@ int runReadItems(Context &ctx, const QStringList &args)
     QStringList pos, flags;
     if (!takeArgs(args, {}, 1, pos, flags))
         return qnctl::usageError(ctx, QStringLiteral("read-items"), QStringLiteral("expected one output file"));
+    // Checked before the first command, so that the read is not in vain.
+    if (const QString problem = qn::files::outputPathProblem(pos[0]); !problem.isEmpty())
+        return qnctl::reportError(ctx, -1, problem);
     TItemsRun run(ctx, QStringLiteral("PLU"));
     qnctl::DeviceConnection conn;
     if (const int rc = run.connect(conn); rc != qnctl::ExitOk)

@@ -1,6 +1,8 @@
 // qnctl: command-line companion of the import tool.
 #include "Command.h"
 
+#include "misc/SafeText.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -43,7 +45,7 @@ int usageError(Context &ctx, const QString &command, const QString &message)
 
 int reportError(Context &ctx, int code, const QString &message)
 {
-    ctx.err << "error " << code << ": " << message << "\n";
+    ctx.err << "error " << code << ": " << qn::escapeControls(message) << "\n";
     ctx.err.flush();
     return ExitFailure;
 }
