@@ -337,6 +337,31 @@ TEST_F(QnctlLogo, SaveWritesWhatTheRegisterHolds)
     EXPECT_EQ(readAll(out), readAll(file));
 }
 
+TEST_F(QnctlLogo, LeftoversOfAnInterruptedWriteAreRemovedByTheNextOne)
+{
+    // What a kill between writing the temporary file and renaming it leaves,
+    // beside a file the user keeps under a similar name.
+    const QString out = dir.filePath(QStringLiteral("back.bmp"));
+    const QString leftover = out + QStringLiteral(".x7Qz0A.part");
+    const QString kept = out + QStringLiteral(".backup");
+    ASSERT_NO_FATAL_FAILURE(qntest::writeFile(leftover, initial));
+    ASSERT_NO_FATAL_FAILURE(qntest::writeFile(kept, "mine"));
+    const Outcome r = run({QStringLiteral("save-logo"), out});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(out), initial);
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(readAll(kept), QByteArray("mine"));
+
+    // The same for an export.
+    const QString csv = dir.filePath(QStringLiteral("out.csv"));
+    const QString csvLeftover = csv + QStringLiteral(".AbC123.part");
+    ASSERT_NO_FATAL_FAILURE(qntest::writeFile(csvLeftover, "Plu;Name\n"));
+    const Outcome c = runQnctl({QStringLiteral("convert"), qntest::appData("new_utf8.csv"), csv}, work);
+    EXPECT_EQ(c.exitCode, 0) << c.err.toStdString();
+    EXPECT_TRUE(QFile::exists(csv));
+    EXPECT_FALSE(QFile::exists(csvLeftover));
+}
+
 TEST_F(QnctlLogo, CtrlCStopsTheUploadAndKeepsTheOldLogo)
 {
     // A register paced to 2400 baud needs seconds for the 108 chunks.
