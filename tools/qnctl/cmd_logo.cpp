@@ -138,6 +138,10 @@ int runLoadLogo(Context &ctx, const QStringList &args)
         ctx.err << logo::kWrongSize << '\n';
         return qnctl::ExitFailure;
     case logo::TLogoFileCheck::NotMonoBitmap:
+        // The older packet format sends the picture row by row, converted
+        // to black and white on the way: any picture Qt reads will do.
+        if (ctx.opt.protocol == 1)
+            break;
         return qnctl::reportError(ctx, logo::kWrongFileType, check.message);
     case logo::TLogoFileCheck::Unreadable:
     case logo::TLogoFileCheck::Truncated:
