@@ -204,6 +204,26 @@ TEST_F(QnctlLogo, PicturesTheRegisterWouldRefuseAreRefusedBeforeConnecting)
     EXPECT_EQ(readAll(stored), initial);
 }
 
+TEST_F(QnctlLogo, OlderPacketFormatTakesAnyPictureItCanConvert)
+{
+    // Format 1 sends rows converted to black and white: a 24-bit picture is
+    // fine there, a truncated file is not.
+    reg.reset();
+    reg = startRegister(stored, {QStringLiteral("--protocol"), QStringLiteral("1")});
+    ASSERT_FALSE(reg->path().isEmpty());
+    const QString deep = bitmap(QStringLiteral("deep.bmp"), 100, 20);
+    Outcome r = run({QStringLiteral("--protocol"), QStringLiteral("1"), QStringLiteral("load-logo"), deep});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_NE(readAll(stored), initial);
+
+    const QString cut = dir.filePath(QStringLiteral("cut.bmp"));
+    ASSERT_NO_FATAL_FAILURE(
+        qntest::writeFile(cut, readAll(bitmap(QStringLiteral("mono.bmp"), 384, 120, true)).left(3000)));
+    r = run({QStringLiteral("--protocol"), QStringLiteral("1"), QStringLiteral("load-logo"), cut});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cut short"))) << r.err.toStdString();
+}
+
 TEST_F(QnctlLogo, RegisterRefusalIsTheLastLineWithItsCode)
 {
     // The register refuses the finished upload (UPDATE, the 111th command
