@@ -6,13 +6,16 @@ QString escapeControls(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool control = (u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        // A line break, "\n" or "\r\n", stays; a lone carriage return would
+        // let the rest of a line overwrite its beginning on a terminal.
+        const bool lineBreak = u == u'\n' || (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n');
+        const bool control = !lineBreak && (u < 0x20 || (u >= 0x7F && u <= 0x9F));
         if (control)
             out += QStringLiteral("\\x") + QString::number(uint(u), 16).toUpper().rightJustified(2, QLatin1Char('0'));
         else
-            out += c;
+            out += QChar(u);
     }
     return out;
 }

@@ -9,9 +9,9 @@
 
 namespace qn {
 
-// text with every control character except the line feed written as "\xHH"
-// (C0 controls, DEL and the C1 controls U+0080 to U+009F): "a\x1B[2Jb".
-// Line feeds stay: messages use them to separate their lines.
+// text with every control character written as "\xHH" (C0 controls, DEL and
+// the C1 controls U+0080 to U+009F): "a\x1B[2Jb". Line breaks ("\n" and
+// "\r\n") stay: messages use them to separate their lines.
 QString escapeControls(const QString &text);
 
 // Dialogs that show every text through escapeControls, passing it on to

@@ -16,6 +16,8 @@ TEST(SafeText, ControlCharactersAreEscaped)
     const Case cases[] = {
         {QStringLiteral("plain text"), QStringLiteral("plain text")},
         {QStringLiteral("two\nlines"), QStringLiteral("two\nlines")},
+        {QStringLiteral("export to:\r\nfile"), QStringLiteral("export to:\r\nfile")},
+        {QStringLiteral("over\rwritten\r"), QStringLiteral("over\\x0Dwritten\\x0D")},
         {QStringLiteral("a\x1B[2Jb"), QStringLiteral("a\\x1B[2Jb")},
         {QStringLiteral("tab\there\r"), QStringLiteral("tab\\x09here\\x0D")},
         {QString(QChar(0)) + QChar(0x7F), QStringLiteral("\\x00\\x7F")},
