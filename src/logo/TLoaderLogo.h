@@ -109,7 +109,8 @@ public:
     // kWrongCheckSum, kWrongDataLength, -16 for a missing logo file, and -1
     // for anything else. No message box is shown for these: the caller shows
     // the container's message once. save_ToFile writes the file only when the
-    // whole logo came back, exactly as many bytes as the register announced.
+    // whole logo came back, exactly as many bytes as the register announced;
+    // a file that cannot be written is named, with the reason, in an alert.
     int load_FromFile(const QString &FileName);
     int save_ToFile(const QString &FileName);
 

@@ -374,8 +374,10 @@ int TLoaderLogo::save_ToFile(const QString &FileName)
             result = download();
             if (result == 0) {
                 QString why;
-                if (!qn::files::writeFile(FileName, MemStream, qn::files::TTarget::UserChosen, &why))
+                if (!qn::files::writeFile(FileName, MemStream, qn::files::TTarget::UserChosen, &why)) {
+                    alert(why); // the code alone could not say which file and why
                     result = failure(-1);
+                }
             }
         } catch (...) {
             result = failure(-1);
@@ -425,6 +427,9 @@ int TLoaderLogo::download()
                 return code;
             if (chunk == TChunk::End)
                 break;
+            // More than announced: the register is not handing out the logo it sized.
+            if (MemStream.size() > size)
+                return failure(kWrongDataLength);
             offset += count;
             if (count == kDownloadChunk) {
                 progressAdd(count);

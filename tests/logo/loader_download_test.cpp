@@ -100,6 +100,7 @@ TEST(LoaderDownload, FailuresWriteNoFileAndGiveTheirCause)
         {"ends early", "00110\t1", "-101004\t", TLoaderLogo::kWrongDataLength, 1 + 4 + 1 + 17},
         {"size refused", "00000\t0", "-100001\t", -100001, 1},
         {"size no number", "00000\t0", "0\tabc\t", -1, 1},
+        {"more than announced", "00000\t0", "0\t10\t", TLoaderLogo::kWrongDataLength, 2},
     };
     for (const auto &c : cases) {
         ScriptedRegister reg;
@@ -119,6 +120,19 @@ TEST(LoaderDownload, FailuresWriteNoFileAndGiveTheirCause)
         // Nothing more after the failed request.
         EXPECT_EQ(requestShapes(reg).size(), c.requests) << c.name;
     }
+}
+
+TEST(LoaderDownload, AFileThatCannotBeWrittenIsNamed)
+{
+    ScriptedRegister reg;
+    LoaderRig rig;
+    ASSERT_TRUE(rig.connect(reg.slavePath()));
+    reg.withDevice([&](qnsim::TSimDevice &d) { d.setLogo(patternBytes(100)); });
+    const QString out = rig.path(QStringLiteral("missing/back.bmp"));
+    EXPECT_EQ(rig.loader.save_ToFile(out), -1);
+    ASSERT_EQ(rig.dialogs.alerts.size(), 1);
+    EXPECT_TRUE(rig.dialogs.alerts[0].contains(out)) << rig.dialogs.alerts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(rig.path(QStringLiteral("missing"))));
 }
 
 TEST(LoaderDownload, LineLostAfterTheFirstPhaseFailsTheDownload)
