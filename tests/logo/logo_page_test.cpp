@@ -131,10 +131,12 @@ TEST(LogoPage, FileIsJudgedByItsContentBeforeAnythingIsSent)
         EXPECT_EQ(check.verdict, c.verdict) << c.name << ": " << check.message.toStdString();
         EXPECT_EQ(check.size, c.size) << c.name;
         EXPECT_TRUE(check.message.contains(QLatin1String(c.says))) << c.name << ": " << check.message.toStdString();
-        if (c.verdict == V::NotMonoBitmap)
+        if (c.verdict == V::NotMonoBitmap) {
             EXPECT_TRUE(check.message.contains(QStringLiteral("convert it first"))) << c.name;
-        if (c.verdict != V::Fits && c.verdict != V::WrongSize)
+        }
+        if (c.verdict != V::Fits && c.verdict != V::WrongSize) {
             EXPECT_TRUE(check.message.contains(file)) << c.name << ": " << check.message.toStdString();
+        }
     }
     EXPECT_EQ(logo::checkLogoFile(rig.path(QStringLiteral("missing.bmp"))).verdict, V::Unreadable);
 }
