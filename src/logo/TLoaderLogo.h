@@ -40,6 +40,9 @@ public:
     // bring the number of bytes asked for or announced ("Wrong data length").
     static constexpr int kWrongCheckSum = -33032;
     static constexpr int kWrongDataLength = -101015;
+    // An answer whose result code or size is not a number ("Check whether the
+    // parameter is an integer value").
+    static constexpr int kNotANumber = -10521;
     // Command of the row transfer of the older packet format.
     static constexpr int kRowCommand = 115;
     static constexpr int kRowCount = 121;
@@ -106,11 +109,12 @@ public:
     // 0, or the code of what ended the transfer, also left as the error
     // container's last code: the register's own code when it refused a
     // command, the engine's when a command failed (a timeout, a closed line),
-    // kWrongCheckSum, kWrongDataLength, -16 for a missing logo file, and -1
-    // for anything else. No message box is shown for these: the caller shows
-    // the container's message once. save_ToFile writes the file only when the
-    // whole logo came back, exactly as many bytes as the register announced;
-    // a file that cannot be written is named, with the reason, in an alert.
+    // kWrongCheckSum, kWrongDataLength, kNotANumber, -16 for a missing logo
+    // file, and -1 for anything else. No message box is shown for these: the
+    // caller shows the container's message once. save_ToFile writes the file
+    // only when the whole logo came back, exactly as many bytes as the
+    // register announced; a file that cannot be written is named, with the
+    // reason, in an alert.
     int load_FromFile(const QString &FileName);
     int save_ToFile(const QString &FileName);
 

@@ -93,7 +93,7 @@ int TLoaderLogo::checkAnswer()
         bool ok = false;
         field.toInt(&ok);
         if (!ok)
-            return failure(-1);
+            return failure(kNotANumber);
         // A refusal: the register's code is the outcome, shown once by the caller.
         const int code = container()->LastErrorCode();
         return code == 0 ? 0 : failure(code);
@@ -105,7 +105,7 @@ int TLoaderLogo::checkAnswer()
         const QString second = takeField(oString, fDelimiters.Send());
         bool ok = false;
         const int code = second.toInt(&ok);
-        return failure(ok ? code : -1);
+        return failure(ok ? code : kNotANumber);
     }
     }
     return failure(-1);
@@ -332,7 +332,7 @@ TLoaderLogo::TChunk TLoaderLogo::downloadChunk(qint64 offset, int count, int &fa
         return TChunk::Failed;
     };
     if (!ok)
-        return failed(-1);
+        return failed(kNotANumber);
     if (code == kBadCount)
         return TChunk::End; // the register refuses the count: no whole chunk left
     if (code != 0 && code != kEndOfData)
@@ -402,18 +402,18 @@ int TLoaderLogo::download()
             if (first != QLatin1String("P")) {
                 bool ok = false;
                 const int code = takeField(answer, receive).toInt(&ok);
-                return failure(ok ? code : -1);
+                return failure(ok ? code : kNotANumber);
             }
         } else {
             bool ok = false;
             const int code = first.toInt(&ok);
             if (!ok || code != 0)
-                return failure(ok ? code : -1);
+                return failure(ok ? code : kNotANumber);
         }
         bool ok = false;
         const qint64 value = takeField(answer, receive).toLongLong(&ok);
         if (!ok || value < 0)
-            return failure(-1);
+            return failure(kNotANumber);
         size = value;
     }
     raiseStart(size);

@@ -88,18 +88,18 @@ TEST(LoaderDownload, FailuresWriteNoFileAndGiveTheirCause)
     // is refused (-112202) and single bytes follow from 100 to 12B.
     const Case cases[] = {
         {"other end code", "00040\t64", "-100001\t", -100001, 3},
-        {"code no number", "00040\t64", "abc\t", -1, 3},
+        {"code no number", "00040\t64", "abc\t", TLoaderLogo::kNotANumber, 3},
         {"undecodable data", "00040\t64", "0\tZZ\t", -1, 3},
         {"empty data", "00040\t64", "0\t\t", TLoaderLogo::kWrongDataLength, 3},
         {"short chunk", "00040\t64", "0\t0102\t", TLoaderLogo::kWrongDataLength, 3},
         // A failure among the single bytes fails the whole download, also
         // after the refused 64-byte request that ends the first phase.
         {"single byte refused", "00110\t1", "-100001\t", -100001, 1 + 4 + 1 + 17},
-        {"single byte no number", "00110\t1", "x\t", -1, 1 + 4 + 1 + 17},
+        {"single byte no number", "00110\t1", "x\t", TLoaderLogo::kNotANumber, 1 + 4 + 1 + 17},
         // The register says it has no more, short of the size it announced.
         {"ends early", "00110\t1", "-101004\t", TLoaderLogo::kWrongDataLength, 1 + 4 + 1 + 17},
         {"size refused", "00000\t0", "-100001\t", -100001, 1},
-        {"size no number", "00000\t0", "0\tabc\t", -1, 1},
+        {"size no number", "00000\t0", "0\tabc\t", TLoaderLogo::kNotANumber, 1},
         {"more than announced", "00000\t0", "0\t10\t", TLoaderLogo::kWrongDataLength, 2},
     };
     for (const auto &c : cases) {

@@ -204,7 +204,7 @@ TEST_F(LoaderUpload, AnswerChecksOfTheErrorCodeStyle)
     };
     const Case cases[] = {
         {"empty answer", "", -10524}, // the engine's "Missing output parameter"
-        {"first field no number", "X\t", -1},
+        {"first field no number", "X\t", TLoaderLogo::kNotANumber},
         {"refused", "-111003\t", -111003},
     };
     for (const auto &c : cases) {
@@ -251,7 +251,9 @@ TEST_F(LoaderUpload, PassFailStyleFailures)
         int code; // the result, also the container's code afterwards
     };
     const Case cases[] = {
-        {"F\t-101010\t", -101010}, {"F\tbad\t", -1}, {"", -10524}, // the engine's "Missing output parameter"
+        {"F\t-101010\t", -101010},
+        {"F\tbad\t", TLoaderLogo::kNotANumber},
+        {"", -10524}, // the engine's "Missing output parameter"
     };
     for (const auto &c : cases) {
         ScriptedRegister fresh;
