@@ -4,6 +4,7 @@
 #include "errors/ErrorCatalogue.h"
 #include "fd/TDeviceDependent.h"
 #include "fd/TDeviceSetup.h"
+#include "transport/ConnectFailure.h"
 #include "transport/TComPortsUsage.h"
 #include "transport/TRS232Connector.h"
 #include "transport/TSniffer.h"
@@ -120,11 +121,21 @@ int DeviceConnection::open(Context &ctx)
         return ExitOk;
     if (fErrors->LastErrorCode() != code)
         fErrors->setLastErrorCode(code);
-    const bool opened = connector->Active();
     reportLastError(ctx);
-    if (!opened && !device.isEmpty() && !signals::stopRequested()) {
+    // The line opened but the register was not identified: the last line
+    // names what happened and the real cause's code.
+    const TConnectFailure failure =
+        describeIdentificationFailure(*connector, o.tcp.isEmpty() ? device : o.tcp, o.tcp.isEmpty() ? o.baud : 0);
+    if (signals::stopRequested()) {
+        // Stopped while connecting: nothing more to explain.
+    } else if (!failure.isEmpty()) {
+        reportError(ctx, failure.causeCode,
+                    failure.causeText.isEmpty() ? failure.summary : failure.summary + u' ' + failure.causeText);
+    } else if (!device.isEmpty()) {
         const QString hint = describeOpenFailure(device);
-        if (!hint.isEmpty())
+        if (device.startsWith(u'/') && !QFileInfo::exists(device))
+            reportError(ctx, -16, device + QStringLiteral(": ") + hint); // the device is gone
+        else if (!hint.isEmpty())
             ctx.err << device << ": " << hint << "\n";
     }
     ctx.err.flush();
