@@ -58,9 +58,9 @@ TEST_F(QnctlItems, ConvertFailuresAndUsage)
     } const cases[] = {
         {{"convert", file("none.csv"), file("keep.csv")}, 1, "File does not exist."},
         {{"convert", file("bad.csv"), file("keep.csv")}, 1, "\nLine 3: Field \"PLU\": 0 is outside the range"},
-        {{"convert"}, 2, "usage: qnctl [options] convert [--old [--encoding CP]] IN.csv OUT.csv"},
+        {{"convert"}, 2, "usage: qnctl [options] convert [--old] [--encoding CP] IN.csv OUT.csv"},
         {{"convert", "--old", "--encoding", "koi8", "a", "b"}, 2, "unknown code page \"koi8\""},
-        {{"convert", "--old", "a", "b", "--encoding"}, 2, "--encoding needs a code page"},
+        {{"convert", "--old", "a", "b", "--encoding"}, 2, "bad or missing value for --encoding"},
         {{"convert", "--encoding=1250", "a", "b"}, 2, "--encoding is for old-layout files"},
         {{"convert", "--new", "a", "b"}, 2, "usage:"},
         {{"convert", "a", "b", "c"}, 2, "usage:"},
@@ -197,6 +197,19 @@ TEST_F(QnctlItems, ReadItemsSkipsUnprogrammedNumbers)
     const Outcome r = runQnctl({"--port", reg.path(), "read-items", file("read.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file("read.csv")), items);
+}
+
+TEST_F(QnctlItems, AnyErrorPrintedFailsTheCommand)
+{
+    // The first "F" (first programmed PLU) is refused: the error is printed,
+    // the read goes no further and the output file stays as it was.
+    Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=F,times=1,code=-100002"});
+    ASSERT_FALSE(reg.path().isEmpty());
+    writeFile(file("keep.csv"), "keep");
+    const Outcome r = runQnctl({"--port", reg.path(), "--quiet", "read-items", file("keep.csv")}, QString(), 30000);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("keep.csv")), "keep");
 }
 
 TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)

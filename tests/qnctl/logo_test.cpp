@@ -139,8 +139,10 @@ TEST_F(QnctlLogo, LoadSendsTheFileAsItIs)
     const QString file = bitmap(QStringLiteral("logo.bmp"), 384, 120, true);
     const Outcome r = run({QStringLiteral("load-logo"), file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: 384 x 120"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Logo loaded."))) << r.out.toStdString();
+    // The outcome goes where the article commands print theirs; stdout stays empty.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Image size: 384 x 120"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Logo loaded."))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     EXPECT_EQ(readAll(stored), readAll(file));
     EXPECT_TRUE(QFile::exists(folders.settingsFile()));
     EXPECT_TRUE(workIsEmpty());
@@ -152,7 +154,7 @@ TEST_F(QnctlLogo, TooLargePictureIsNotSent)
         const QString file = bitmap(QStringLiteral("big.bmp"), w, h);
         const Outcome r = run({QStringLiteral("load-logo"), file});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: %1 x %2").arg(w).arg(h))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Image size: %1 x %2").arg(w).arg(h))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Wrong size."))) << r.err.toStdString();
         EXPECT_EQ(readAll(stored), initial);
     }
@@ -192,7 +194,8 @@ TEST_F(QnctlLogo, PicturesTheRegisterWouldRefuseAreRefusedBeforeConnecting)
             const Outcome r = withRegister ? run({QStringLiteral("load-logo"), file})
                                            : runWithout({QStringLiteral("load-logo"), file});
             EXPECT_EQ(r.exitCode, 1) << c.name;
-            const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+            QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+            lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("Image size: ")); });
             ASSERT_EQ(lines.size(), 1) << c.name << ": " << r.err.toStdString();
             EXPECT_TRUE(lines[0].startsWith(QLatin1String(c.line))) << lines[0].toStdString();
             EXPECT_TRUE(lines[0].contains(file)) << lines[0].toStdString();
@@ -244,7 +247,7 @@ TEST_F(QnctlLogo, RegisterRefusalIsTheLastLineWithItsCode)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(lastLine(r.err).startsWith(QLatin1String(c.line))) << r.err.toStdString();
         EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString(); // one message, not three
-        EXPECT_FALSE(r.out.contains(QStringLiteral("Logo deleted.")));
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Logo deleted.")));
         EXPECT_EQ(readAll(stored), initial);
     }
 }
@@ -260,7 +263,7 @@ TEST_F(QnctlLogo, SaveWithAChunkLostAfterTheFirstPhaseWritesNothing)
     const QString out = dir.filePath(QStringLiteral("out.bmp"));
     const Outcome r = run({QStringLiteral("save-logo"), out});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_FALSE(r.out.contains(QStringLiteral("Logo saved"))) << r.out.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Logo saved"))) << r.err.toStdString();
     EXPECT_TRUE(lastLine(r.err).startsWith(QStringLiteral("error "))) << r.err.toStdString();
     EXPECT_FALSE(lastLine(r.err).startsWith(QStringLiteral("error -1: "))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
@@ -271,7 +274,8 @@ TEST_F(QnctlLogo, DeleteSendsTheWhiteLogoWrittenInTheToolsDataFolder)
 {
     const Outcome r = run({QStringLiteral("delete-logo")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Logo deleted."))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Logo deleted."))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     const QByteArray white = readAll(folders.whiteLogo());
     EXPECT_EQ(white.size(), 5822);
     EXPECT_EQ(white, logo::whiteLogo());
@@ -355,6 +359,8 @@ TEST_F(QnctlLogo, SaveWritesWhatTheRegisterHolds)
     const Outcome r = run({QStringLiteral("save-logo"), out});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(out), readAll(file));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Logo saved: ") + out)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }
 
 TEST_F(QnctlLogo, LeftoversOfAnInterruptedWriteAreRemovedByTheNextOne)
@@ -403,7 +409,7 @@ TEST_F(QnctlLogo, CtrlCStopsTheUploadAndKeepsTheOldLogo)
     EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("Stopped."))) << err.toStdString();
-    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Logo deleted.")));
+    EXPECT_FALSE(err.contains(QStringLiteral("Logo deleted.")));
     EXPECT_EQ(readAll(stored), initial);
 }
 

@@ -44,7 +44,8 @@ private:
     qnctl::signals::Hook fPrevious = nullptr;
 };
 
-// Message boxes of the loader: alerts go to stderr, information to stdout.
+// Message boxes of the loader become lines on stderr, where the article
+// commands print their outcome too; stdout carries data only.
 struct ConsoleDialogs : IDialogs {
     Context &ctx;
     explicit ConsoleDialogs(Context &c) : ctx(c) {}
@@ -55,8 +56,8 @@ struct ConsoleDialogs : IDialogs {
     }
     void info(const QString &, const QString &text) override
     {
-        ctx.out << qn::escapeControls(text) << '\n';
-        ctx.out.flush();
+        ctx.err << qn::escapeControls(text) << '\n';
+        ctx.err.flush();
     }
     bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
 };
@@ -107,7 +108,7 @@ struct LogoSession {
         }
         if (code != 0)
             return connection.reportLastError(ctx);
-        ctx.out << done << '\n';
+        ctx.err << done << '\n';
         return qnctl::ExitOk;
     }
 };
@@ -128,8 +129,8 @@ int runLoadLogo(Context &ctx, const QStringList &args)
     // that the register would refuse, and a refusal is one message.
     const logo::TLogoFileCheck check = logo::checkLogoFile(file);
     if (check.size.isValid()) {
-        ctx.out << "Image size: " << logo::sizeText(check.size) << '\n';
-        ctx.out.flush();
+        ctx.err << "Image size: " << logo::sizeText(check.size) << '\n';
+        ctx.err.flush();
     }
     switch (check.verdict) {
     case logo::TLogoFileCheck::Fits:
@@ -189,12 +190,21 @@ int runSaveLogo(Context &ctx, const QStringList &args)
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("load-logo"), QStringLiteral("FILE.bmp"),
-               QStringLiteral("send a logo bitmap (at most 384 x 120, 1 bit per pixel) to the register"), runLoadLogo});
-QNCTL_COMMAND({QStringLiteral("delete-logo"), QString(),
-               QStringLiteral("remove the register's logo by sending an all-white one (writes white.bmp in the tool's "
-                              "data folder)"),
-               runDeleteLogo});
-QNCTL_COMMAND({QStringLiteral("save-logo"), QStringLiteral("OUT.bmp"),
-               QStringLiteral("read the register's logo into OUT.bmp (written only when the whole logo was read)"),
-               runSaveLogo});
+QNCTL_COMMAND({
+    .name = QStringLiteral("load-logo"),
+    .summary = QStringLiteral("send a logo bitmap (at most 384 x 120, 1 bit per pixel) to the register"),
+    .args = {{QStringLiteral("FILE.bmp"), QStringLiteral("the picture to send")}},
+    .run = runLoadLogo,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("delete-logo"),
+    .summary = QStringLiteral("remove the register's logo by sending an all-white one (writes white.bmp in the "
+                              "tool's data folder)"),
+    .run = runDeleteLogo,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("save-logo"),
+    .summary = QStringLiteral("read the register's logo into OUT.bmp (written only when the whole logo was read)"),
+    .args = {{QStringLiteral("OUT.bmp"), QStringLiteral("the file to write")}},
+    .run = runSaveLogo,
+});
