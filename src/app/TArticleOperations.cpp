@@ -5,10 +5,10 @@
 #include "errors/TErrContainer.h"
 #include "misc/CodePages.h"
 #include "misc/FormatSettings.h"
+#include "misc/SafeFiles.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 using namespace qn::app;
 
@@ -631,12 +631,9 @@ TOperationResult TArticleOperations::CreateCSV(const QString &fileName)
             if (r.outcome == TOperationResult::Stopped) {
                 info(QStringLiteral("Export stopped; \"%1\" was not written.").arg(fileName));
             } else {
-                QSaveFile f(fileName);
-                if (!f.open(QIODevice::WriteOnly))
-                    throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
-                const QByteArray bytes = csvFileBytes(lines);
-                if (f.write(bytes) != bytes.size() || !f.commit())
-                    throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
+                QString why;
+                if (!qn::files::writeFile(fileName, csvFileBytes(lines), qn::files::TTarget::UserChosen, &why))
+                    throw EFDException(why);
                 info(QStringLiteral("Successful export to: \r\n") + fileName);
             }
         } catch (const std::exception &e) {

@@ -45,6 +45,23 @@ QString executableFileName()
     return QFileInfo(platform::executableFilePath()).fileName();
 }
 
+QString toolFilesFolder(TToolFiles kind, const QString &exeFolder, QString *error)
+{
+    const QString exe = exeFolder.isEmpty() ? QFileInfo(platform::executableFilePath()).absolutePath() : exeFolder;
+    const QString portable = QDir::cleanPath(exe + QStringLiteral("/Settings"));
+    if (QFileInfo(portable).isDir() || platform::toolFilesNextToExecutable())
+        return portable;
+    const QString base = kind == TToolFiles::Settings ? platform::configFolder() : platform::appDataFolder();
+    if (base.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No folder for the tool's own files: neither HOME nor XDG_%1_HOME is set and "
+                                    "the user has no home folder in the password database.")
+                         .arg(kind == TToolFiles::Settings ? QStringLiteral("CONFIG") : QStringLiteral("DATA"));
+        return QString();
+    }
+    return QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(kToolFolderName));
+}
+
 } // namespace qn::errors
 
 // ---- TFolders
@@ -52,6 +69,8 @@ QString executableFileName()
 TFolders::TFolders(QObject *owner) : fOwner(owner)
 {
     const QString root = qn::errors::platform::defaultFolderRoot();
+    if (root.isEmpty())
+        return; // no placeholders: the folders stay unknown until the environment names them
     const QChar d = qn::errors::platform::pathDelimiter();
     fLog = root + QStringLiteral("Log") + d;
     fAppData = root + QStringLiteral("AppData") + d;

@@ -27,9 +27,27 @@ QString logFileNameOf(const QString &exeFileName, bool blanksToUnderscores = fal
 // The running executable's file name without its folder.
 QString executableFileName();
 
+// The folders of the tool's own files (the logo loader's settings file, the
+// white logo that deletes the register's logo).
+enum class TToolFiles : quint8 { Settings, Data };
+
+// Name of the tool's folder inside the user's configuration and data folders.
+inline constexpr const char *kToolFolderName = "qn-import-tool";
+
+// Where the tool keeps its own files of that kind, without the trailing
+// delimiter. A "Settings" folder next to the executable wins when it exists
+// (a portable install), and is the place on Windows. On Linux the settings
+// go to the user's configuration folder and the data to the user's data
+// folder, each in kToolFolderName. Empty, with the reason in *error, when no
+// per-user folder is known (no HOME, no XDG variable, no password entry).
+// exeFolder: the executable's folder; empty for the running one.
+QString toolFilesFolder(TToolFiles kind, const QString &exeFolder = QString(), QString *error = nullptr);
+
 } // namespace qn::errors
 
-// The standard folders; every folder text ends with the path delimiter.
+// The standard folders; every folder text ends with the path delimiter. A
+// folder may be empty: not known (where the platform has no safe fixed
+// placeholder); nothing is created or written there.
 class TFolders {
 public:
     explicit TFolders(QObject *owner = nullptr);
@@ -37,13 +55,13 @@ public:
     QObject *owner() const { return fOwner; }
 
     QString Log() const { return fLog; }
-    void setLog(const QString &folder) { fLog = check_ForPathDelimiter(folder); }
+    void setLog(const QString &folder) { fLog = folderText(folder); }
     QString AppData() const { return fAppData; }
-    void setAppData(const QString &folder) { fAppData = check_ForPathDelimiter(folder); }
+    void setAppData(const QString &folder) { fAppData = folderText(folder); }
     QString RealApp() const { return fRealApp; }
-    void setRealApp(const QString &folder) { fRealApp = check_ForPathDelimiter(folder); }
+    void setRealApp(const QString &folder) { fRealApp = folderText(folder); }
     QString Personal() const { return fPersonal; }
-    void setPersonal(const QString &folder) { fPersonal = check_ForPathDelimiter(folder); }
+    void setPersonal(const QString &folder) { fPersonal = folderText(folder); }
 
     // sourceFolder with the path delimiter ensured at its end. An empty folder
     // is refused with EFDException.
@@ -53,6 +71,12 @@ public:
     void Assign(const TFolders &source);
 
 private:
+    // The folder with its delimiter; empty stays empty (not known).
+    static QString folderText(const QString &folder)
+    {
+        return folder.isEmpty() ? QString() : check_ForPathDelimiter(folder);
+    }
+
     QPointer<QObject> fOwner;
     QString fLog;
     QString fAppData;

@@ -14,7 +14,17 @@ QChar pathDelimiter()
     return u'\\';
 }
 
+QString homeFolder()
+{
+    return qEnvironmentVariable("USERPROFILE");
+}
+
 QString appDataFolder()
+{
+    return qEnvironmentVariable("APPDATA");
+}
+
+QString configFolder()
 {
     return qEnvironmentVariable("APPDATA");
 }
@@ -38,6 +48,11 @@ QString executableFilePath()
 QString defaultFolderRoot()
 {
     return QStringLiteral("C:\\VelmarApplications\\");
+}
+
+bool toolFilesNextToExecutable()
+{
+    return true;
 }
 
 } // namespace qn::errors::platform

@@ -4,12 +4,12 @@
 #include "errors/ErrorPlatform.h"
 #include "misc/CodePages.h"
 #include "misc/FormatSettings.h"
+#include "misc/SafeFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -67,32 +67,17 @@ QStringList readLogLines(const QString &path, quint32 codePage)
     return splitLines(qn::cp::decode(bytes, int(codePage)));
 }
 
-// Writes the lines to a temporary file next to path and renames it over path.
+// Writes the lines to a temporary file next to path and renames it over path;
+// a link planted in the log folder that leads out of it is refused.
 void writeLogLines(const QString &path, const QStringList &lines, quint32 codePage)
 {
     requireCodePage(codePage);
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = qn::cp::encode(text, int(codePage));
-    QSaveFile f(path);
-    // Unbuffered: a short write (disk full, file size limit) shows here and not
-    // only at commit, which would otherwise put a cut file in place of the log.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFDException(QStringLiteral("Cannot create \"%1\": %2").arg(path, f.errorString()));
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString why = f.error() == QFileDevice::NoError
-                                    ? QStringLiteral("the disk is full or the file may not grow")
-                                    : f.errorString();
-            f.cancelWriting();
-            throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
-        }
-        done += n;
-    }
-    if (!f.commit())
-        throw EFDException(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
+    QString why;
+    if (!qn::files::writeFile(path, qn::cp::encode(text, int(codePage)), qn::files::TTarget::OwnFolder, &why))
+        throw EFDException(why);
 }
 
 } // namespace

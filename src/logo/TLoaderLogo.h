@@ -35,6 +35,14 @@ public:
     // Register result codes the download relies on.
     static constexpr int kEndOfData = -101004;
     static constexpr int kBadCount = -112202;
+    // Outcomes of a transfer that the register did not report itself: the
+    // running sums differ ("Incorrect checksum"), and a download that did not
+    // bring the number of bytes asked for or announced ("Wrong data length").
+    static constexpr int kWrongCheckSum = -33032;
+    static constexpr int kWrongDataLength = -101015;
+    // An answer whose result code or size is not a number ("Check whether the
+    // parameter is an integer value").
+    static constexpr int kNotANumber = -10521;
     // Command of the row transfer of the older packet format.
     static constexpr int kRowCommand = 115;
     static constexpr int kRowCount = 121;
@@ -98,6 +106,15 @@ public:
     int image_Convert_2_GrayScale_ecrSrb(const QString &SaveFName);
 
     // ---- transfers
+    // 0, or the code of what ended the transfer, also left as the error
+    // container's last code: the register's own code when it refused a
+    // command, the engine's when a command failed (a timeout, a closed line),
+    // kWrongCheckSum, kWrongDataLength, kNotANumber, -16 for a missing logo
+    // file, and -1 for anything else. No message box is shown for these: the
+    // caller shows the container's message once. save_ToFile writes the file
+    // only when the whole logo came back, exactly as many bytes as the
+    // register announced; a file that cannot be written is named, with the
+    // reason, in an alert.
     int load_FromFile(const QString &FileName);
     int save_ToFile(const QString &FileName);
 
@@ -115,9 +132,17 @@ private:
     bool components() const;
     TSniffer *currentSniffer() const;
     bool sendCommand(qint32 command, const QString &input);
-    bool checkAnswer();
-    bool compareCheckSum(qint32 calculated);
-    bool downloadChunk(qint64 offset, int count, int &dataCode);
+    // 0 when the answer in oString passed, else the code that ends the transfer.
+    int checkAnswer();
+    int compareCheckSum(qint32 calculated);
+    // Records code (-1 for 0) as the outcome and returns it.
+    int failure(int code);
+    // The outcome of a command that failed in the engine: the container's code.
+    int commandFailure();
+    enum class TChunk : quint8 { Data, End, Failed };
+    TChunk downloadChunk(qint64 offset, int count, int &failureCode);
+    // The size query and the chunks into MemStream; 0 or the failure's code.
+    int download();
     void progressAdd(qint64 bytes);
     void progressReset();
     void pumpMessages();

@@ -5,6 +5,7 @@
 #include "errors/TErrContainer.h"
 #include "fd/TDeviceDependent.h"
 #include "fd/TFiscalDevice.h"
+#include "misc/SafeFiles.h"
 #include "misc/TFDMisc.h"
 #include "misc/TIniFile.h"
 #include "transport/TComPortsUsage.h"
@@ -49,7 +50,8 @@ bool TLoaderLogo::settingsFile(QString &fileName)
 {
     fSettings.setFolder(withPathDelimiter(fSettings.Folder()));
     const QString folder = fSettings.Folder();
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    // No folder: no place for the file (it never goes to the current folder).
+    if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)))
         return false;
     fileName = folder + fSettings.FileName();
     return true;
@@ -143,6 +145,10 @@ int TLoaderLogo::readSettings(const QString &fileName)
 
 int TLoaderLogo::writeSettings(const QString &fileName)
 {
+    // The file is the tool's own: a link planted there that leads out of the
+    // settings folder is not written through.
+    if (qn::files::resolveTarget(fileName, qn::files::TTarget::OwnFolder).isEmpty())
+        return -1;
     TIniFile ini(fileName);
     TFiscalDevice *device = fFiscalDevice.data();
     TDeviceDependent *dd = device->dd();

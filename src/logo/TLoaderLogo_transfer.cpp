@@ -6,6 +6,7 @@
 #include "errors/TErrContainer.h"
 #include "fd/TDeviceDependent.h"
 #include "fd/TFiscalDevice.h"
+#include "misc/SafeFiles.h"
 #include "misc/TFDMisc.h"
 #include "transport/TRS232Connector.h"
 #include "transport/TSniffer.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -69,45 +69,49 @@ bool TLoaderLogo::sendCommand(qint32 command, const QString &input)
     return fFiscalDevice->customCommand(quint16(command), input, oString);
 }
 
-bool TLoaderLogo::checkAnswer()
+int TLoaderLogo::failure(int code)
+{
+    if (code == 0)
+        code = -1;
+    setCode(code);
+    return code;
+}
+
+int TLoaderLogo::commandFailure()
+{
+    TErrContainer *errors = container();
+    return failure(errors ? errors->LastErrorCode() : -1);
+}
+
+int TLoaderLogo::checkAnswer()
 {
     if (oString.isEmpty())
-        return false;
-    TErrContainer *errors = container();
+        return commandFailure();
     switch (fFiscalDevice->ErrorStyle()) {
     case TErrorStyle::errorCode: {
         const QString field = takeField(oString, fDelimiters.Send());
         bool ok = false;
         field.toInt(&ok);
-        if (!ok) {
-            setCode(-1);
-            return false;
-        }
-        if (errors->LastErrorCode() != 0) {
-            alert(QStringLiteral("Error message from the errors engine: ") + errors->LastErrorMessage());
-            alert(QStringLiteral("Error code from data: ") + field);
-            return false;
-        }
-        return true;
+        if (!ok)
+            return failure(kNotANumber);
+        // A refusal: the register's code is the outcome, shown once by the caller.
+        const int code = container()->LastErrorCode();
+        return code == 0 ? 0 : failure(code);
     }
     case TErrorStyle::pfStyle: {
         if (oString.startsWith(QLatin1Char('P')))
-            return true;
+            return 0;
         takeField(oString, fDelimiters.Send());
         const QString second = takeField(oString, fDelimiters.Send());
         bool ok = false;
-        second.toInt(&ok);
-        if (ok)
-            alert(QStringLiteral("Value from data: ") + second);
-        else
-            setCode(-1);
-        return false;
+        const int code = second.toInt(&ok);
+        return failure(ok ? code : kNotANumber);
     }
     }
-    return false;
+    return failure(-1);
 }
 
-bool TLoaderLogo::compareCheckSum(qint32 calculated)
+int TLoaderLogo::compareCheckSum(qint32 calculated)
 {
     QString field = takeField(oString, fDelimiters.Send());
     if (fFiscalDevice->ErrorStyle() == TErrorStyle::pfStyle)
@@ -115,10 +119,7 @@ bool TLoaderLogo::compareCheckSum(qint32 calculated)
     bool ok = false;
     const quint32 value = field.toUInt(&ok, 16);
     const qint32 device = ok ? qint32(value) : 0;
-    if (device == calculated)
-        return true;
-    alert(QString::asprintf("Incorrect check sum! Readed check sum: %d. Calc check sum: %d", device, calculated));
-    return false;
+    return device == calculated ? 0 : failure(kWrongCheckSum);
 }
 
 void TLoaderLogo::progressReset()
@@ -202,17 +203,14 @@ int TLoaderLogo::fileTransfer()
     }
     const QString end = style == TErrorStyle::errorCode ? kTab : QString();
 
-    // Sends one upload command and checks its answer; false ends the transfer.
+    // Sends one upload command and checks its answer: 0, or the code that ends
+    // the transfer (the register's refusal, or why the command failed).
     auto upload = [&](const QString &text) {
-        if (!sendCommand(fUploadCommand, text)) {
-            alert(container()->LastErrorMessage());
-            return false;
-        }
-        return checkAnswer();
+        return sendCommand(fUploadCommand, text) ? checkAnswer() : commandFailure();
     };
 
-    if (!upload(QStringLiteral("START") + end))
-        return -1;
+    if (const int code = upload(QStringLiteral("START") + end))
+        return code;
 
     fStop = false;
     quint32 sum = 0;
@@ -222,25 +220,25 @@ int TLoaderLogo::fileTransfer()
         if (n > 0) {
             const QByteArray chunk = MemStream.mid(fStreamPos, n);
             fStreamPos += n;
-            if (!upload(QString::fromLatin1(chunk.toBase64()) + end))
-                return -1;
+            if (const int code = upload(QString::fromLatin1(chunk.toBase64()) + end))
+                return code;
             for (char b : chunk)
                 sum += quint8(b);
-            if (!compareCheckSum(qint32(sum)))
-                return -1;
+            if (const int code = compareCheckSum(qint32(sum)))
+                return code;
             progressAdd(n);
         }
         if (n != kUploadChunk || fStop)
             break;
     }
 
-    if (!upload(QStringLiteral("STOPP") + end) || !compareCheckSum(qint32(sum)))
-        return -1;
+    if (const int code = upload(QStringLiteral("STOPP") + end))
+        return code;
+    if (const int code = compareCheckSum(qint32(sum)))
+        return code;
     if (fStop)
         return 0;
-    if (!upload(QStringLiteral("UPDATE") + end))
-        return -1;
-    return 0;
+    return upload(QStringLiteral("UPDATE") + end);
 }
 
 bool TLoaderLogo::lineSupported() const
@@ -293,7 +291,7 @@ int TLoaderLogo::rowTransfer(const QString &FileName)
                                                                              QString::fromLatin1(bits.toHex()));
                 fUploadCommand = kRowCommand;
                 if (!sendCommand(kRowCommand, text))
-                    result = -1;
+                    result = commandFailure();
                 else if (fEventsSettings.ActiveProcessMessages())
                     pumpMessages();
             }
@@ -309,14 +307,14 @@ int TLoaderLogo::rowTransfer(const QString &FileName)
     return result;
 }
 
-bool TLoaderLogo::downloadChunk(qint64 offset, int count, int &dataCode)
+TLoaderLogo::TChunk TLoaderLogo::downloadChunk(qint64 offset, int count, int &failureCode)
 {
     const QString receive = fDelimiters.Recieve();
     const QString text = QStringLiteral("%1").arg(offset, 5, 16, QLatin1Char('0')).toUpper() + receive +
                          QString::number(count) + fDelimiters.Send();
     if (!sendCommand(fDownloadCommand, text)) {
-        alert(container()->LastErrorMessage());
-        return false;
+        failureCode = commandFailure();
+        return TChunk::Failed;
     }
     QString answer = oString;
     QString codeText;
@@ -329,34 +327,37 @@ bool TLoaderLogo::downloadChunk(qint64 offset, int count, int &dataCode)
     }
     bool ok = false;
     const int code = codeText.toInt(&ok);
+    auto failed = [&](int cause) {
+        failureCode = failure(cause);
+        return TChunk::Failed;
+    };
     if (!ok)
-        return false;
-    dataCode = code;
-    if (code == 0 || code == kEndOfData) {
-        const QByteArray hex = TFDMisc::convert_WideString_ToAnsiString(takeField(answer, receive), 1251);
-        if (hex.isEmpty())
-            return false;
-        // The whole field is decoded before anything is kept, so a bad field
-        // adds no bytes and the stream stays in step with the offsets.
-        QByteArray bytes;
-        bytes.reserve(hex.size() / 2);
-        for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-            const int high = QByteArray("0123456789abcdef").indexOf(char(QChar::toLower(uint(uchar(hex[i])))));
-            const int low = QByteArray("0123456789abcdef").indexOf(char(QChar::toLower(uint(uchar(hex[i + 1])))));
-            if (high < 0 || low < 0)
-                return false; // "saveToStream" cannot decode it: the chunk fails quietly
-            bytes.append(char(high << 4 | low));
-        }
-        if (bytes.isEmpty())
-            return false;
-        MemStream.append(bytes);
-        return true;
-    }
+        return failed(kNotANumber);
     if (code == kBadCount)
-        return false;
-    alert(QStringLiteral("Error code from engine: ") + container()->LastErrorMessage());
-    alert(QStringLiteral("Error code from data: ") + codeText);
-    return false;
+        return TChunk::End; // the register refuses the count: no whole chunk left
+    if (code != 0 && code != kEndOfData)
+        return failed(code);
+    const QString field = takeField(answer, receive);
+    if (code == kEndOfData && field.isEmpty())
+        return TChunk::End; // nothing left at this offset
+    const QByteArray hex = TFDMisc::convert_WideString_ToAnsiString(field, 1251);
+    // The whole field is decoded before anything is kept, so a bad field adds
+    // no bytes and the stream stays in step with the offsets.
+    QByteArray bytes;
+    bytes.reserve(hex.size() / 2);
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = QByteArray("0123456789abcdef").indexOf(char(QChar::toLower(uint(uchar(hex[i])))));
+        const int low = QByteArray("0123456789abcdef").indexOf(char(QChar::toLower(uint(uchar(hex[i + 1])))));
+        if (high < 0 || low < 0)
+            return failed(-1);
+        bytes.append(char(high << 4 | low));
+    }
+    // A chunk must bring what was asked for: a short one would shift every
+    // later byte against its offset.
+    if (bytes.size() != count)
+        return failed(kWrongDataLength);
+    MemStream.append(bytes);
+    return TChunk::Data;
 }
 
 int TLoaderLogo::save_ToFile(const QString &FileName)
@@ -370,71 +371,80 @@ int TLoaderLogo::save_ToFile(const QString &FileName)
         Finally cleanUp{beginTransfer()};
         MemStream.clear();
         try {
-            const QString receive = fDelimiters.Recieve();
-            progressReset();
-
-            // Size of the stored logo, for the progress only.
-            qint64 size = -1;
-            if (sendCommand(fDownloadCommand, QStringLiteral("00000") + receive + QStringLiteral("0") + receive)) {
-                QString answer = oString;
-                const QString first = takeField(answer, receive);
-                QString errorField;
-                bool passed = false;
-                if (fFiscalDevice->ErrorStyle() == TErrorStyle::pfStyle) {
-                    passed = first == QLatin1String("P");
-                    if (!passed)
-                        errorField = takeField(answer, receive);
-                } else {
-                    bool ok = false;
-                    passed = first.toInt(&ok) == 0 && ok;
-                    errorField = first;
-                }
-                if (passed) {
-                    bool ok = false;
-                    const qint64 value = takeField(answer, receive).toLongLong(&ok);
-                    if (ok && value >= 0)
-                        size = value;
-                } else {
-                    alert(QStringLiteral("Error code from engine: ") + container()->LastErrorMessage());
-                    alert(QStringLiteral("Error code from data: ") + errorField);
+            result = download();
+            if (result == 0) {
+                QString why;
+                if (!qn::files::writeFile(FileName, MemStream, qn::files::TTarget::UserChosen, &why)) {
+                    alert(why); // the code alone could not say which file and why
+                    result = failure(-1);
                 }
             }
-            raiseStart(size < 0 ? 100 : size);
-
-            auto endedNormally = [&](int code) { return !fStop && (code == kEndOfData || code == kBadCount); };
-            qint64 offset = 0;
-            int dataCode = 0;
-            while (!fStop) {
-                const qsizetype before = MemStream.size();
-                if (!downloadChunk(offset, kDownloadChunk, dataCode))
-                    break;
-                progressAdd(MemStream.size() - before);
-                if (fEventsSettings.ActiveProcessMessages())
-                    pumpMessages();
-                offset += kDownloadChunk;
-            }
-            if (!endedNormally(dataCode))
-                return result;
-
-            while (!fStop) {
-                if (!downloadChunk(offset, 1, dataCode))
-                    break;
-                ++offset;
-                ++fProgressTotal;
-                if (fEventsSettings.ActiveProcessMessages())
-                    pumpMessages();
-                raiseProgress(fProgressTotal);
-            }
-            if (!endedNormally(dataCode))
-                return result;
-
-            QSaveFile file(FileName);
-            if (!file.open(QIODevice::WriteOnly) || file.write(MemStream) != MemStream.size() || !file.commit())
-                return result;
-            result = 0;
         } catch (...) {
-            result = -1;
+            result = failure(-1);
         }
     }
     return result;
+}
+
+int TLoaderLogo::download()
+{
+    const QString receive = fDelimiters.Recieve();
+    progressReset();
+
+    // The size of the stored logo: the download must bring exactly that many bytes.
+    if (!sendCommand(fDownloadCommand, QStringLiteral("00000") + receive + QStringLiteral("0") + receive))
+        return commandFailure();
+    qint64 size = -1;
+    {
+        QString answer = oString;
+        const QString first = takeField(answer, receive);
+        if (fFiscalDevice->ErrorStyle() == TErrorStyle::pfStyle) {
+            if (first != QLatin1String("P")) {
+                bool ok = false;
+                const int code = takeField(answer, receive).toInt(&ok);
+                return failure(ok ? code : kNotANumber);
+            }
+        } else {
+            bool ok = false;
+            const int code = first.toInt(&ok);
+            if (!ok || code != 0)
+                return failure(ok ? code : kNotANumber);
+        }
+        bool ok = false;
+        const qint64 value = takeField(answer, receive).toLongLong(&ok);
+        if (!ok || value < 0)
+            return failure(kNotANumber);
+        size = value;
+    }
+    raiseStart(size);
+
+    qint64 offset = 0;
+    for (const int count : {int(kDownloadChunk), 1}) {
+        while (!fStop) {
+            int code = 0;
+            const TChunk chunk = downloadChunk(offset, count, code);
+            if (chunk == TChunk::Failed)
+                return code;
+            if (chunk == TChunk::End)
+                break;
+            // More than announced: the register is not handing out the logo it sized.
+            if (MemStream.size() > size)
+                return failure(kWrongDataLength);
+            offset += count;
+            if (count == kDownloadChunk) {
+                progressAdd(count);
+            } else {
+                ++fProgressTotal;
+                raiseProgress(fProgressTotal);
+            }
+            if (fEventsSettings.ActiveProcessMessages())
+                pumpMessages();
+        }
+        if (fStop)
+            return failure(-1);
+    }
+    if (MemStream.size() != size)
+        return failure(kWrongDataLength);
+    setCode(0);
+    return 0;
 }

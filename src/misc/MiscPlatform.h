@@ -21,4 +21,8 @@ bool startProcess(const QString &program, const QStringList &arguments, const QS
 // system still holds for it. True only when both steps succeed.
 bool endProcess(qint64 processId, qint64 threadId);
 
+// Renames `from` to `to` in one step, replacing an existing `to` (a link at
+// `to` is replaced, not followed). False with the system's reason in *why.
+bool renameOver(const QString &from, const QString &to, QString *why);
+
 } // namespace qn::misc_platform

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -75,6 +77,15 @@ bool endProcess(qint64 processId, qint64 threadId)
         r = ::waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
     return r == pid;
+}
+
+bool renameOver(const QString &from, const QString &to, QString *why)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 } // namespace qn::misc_platform

@@ -56,4 +56,15 @@ bool endProcess(qint64 processId, qint64 threadId)
     return ended && closed;
 }
 
+bool renameOver(const QString &from, const QString &to, QString *why)
+{
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (why)
+        *why = QStringLiteral("system error %1").arg(GetLastError());
+    return false;
+}
+
 } // namespace qn::misc_platform

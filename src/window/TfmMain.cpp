@@ -331,10 +331,11 @@ void TfmMain::wireComponents()
 void TfmMain::setDialogs(IDialogs *dialogs)
 {
     fDialogs = dialogs ? dialogs : fOwnDialogs.get();
-    fOps->setDialogs(fDialogs);
-    fMisc->setDialogs(fDialogs);
-    fDeviceComp->setDialogs(fDialogs);
-    fGrid->setDialogs(fDialogs);
+    fSafeDialogs.setTarget(fDialogs);
+    fOps->setDialogs(&fSafeDialogs);
+    fMisc->setDialogs(&fSafeDialogs);
+    fDeviceComp->setDialogs(&fSafeDialogs);
+    fGrid->setDialogs(&fSafeDialogs);
 }
 
 void TfmMain::setFileChooser(IFileChooser *chooser)

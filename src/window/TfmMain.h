@@ -4,6 +4,7 @@
 // operations of the core, the logo work by the logo loader.
 #pragma once
 
+#include "misc/SafeText.h"
 #include "misc/UiHooks.h"
 
 #include <QPointer>
@@ -164,6 +165,9 @@ private:
     std::unique_ptr<IFileChooser> fOwnChooser;
     std::unique_ptr<TPump> fPump;
     IDialogs *fDialogs = nullptr;
+    // In front of fDialogs for every component: control characters from the
+    // register or a file are shown escaped.
+    qn::TSafeDialogs fSafeDialogs;
     IFileChooser *fChooser = nullptr;
 
     // Controls.

@@ -5,20 +5,15 @@
 #include "errors/TErrContainer.h"
 #include "fd/TFiscalDevice.h"
 #include "logo/LogoImage.h"
+#include "logo/LogoPage.h"
 #include "logo/TLoaderLogo.h"
 #include "misc/TFDMisc.h"
 #include "window/TFileChooser.h"
 
-#include <QDir>
-#include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-
-const char *const kSettingsFolder = "./Settings";
-const char *const kWhiteLogoFile = "./Settings/white.bmp";
 
 QString exceptionText(const std::exception &e)
 {
@@ -31,12 +26,18 @@ QString exceptionText(const std::exception &e)
 
 void TfmMain::sendLogo(const QString &fileName, const char *doneMessage)
 {
+    // The loader's settings file goes to the tool's own folder, known only now
+    // (it follows the environment); without one it is not written.
+    fLoader->Settings().setFolder(logo::settingsFolder());
     int code = fLoader->image_LoadFromFile(fileName);
     fErrCont->setLastErrorCode(code);
     if (code != 0) {
         fMisc->show_MyAlert(fErrCont->LastErrorMessage());
         return;
     }
+    // The size shown is the size of the picture now in the preview.
+    if (fLoader->Image())
+        fImgSize->setText(logo::sizeText(fLoader->Image()->picture().size()));
     fLoader->setStopThis(false);
     fLogoRunning = true;
     fBtnStop->setEnabled(true);
@@ -72,15 +73,27 @@ void TfmMain::btnLoadLogoClick()
     try {
         const QString file = chooseFile(IFileChooser::OpenBmp);
         if (!file.isEmpty()) {
-            QImageReader reader(file, "bmp");
-            const QImage picture = reader.read();
-            if (picture.isNull())
-                throw EFDException(QStringLiteral("Bitmap image is not valid (%1)").arg(reader.errorString()));
-            fImgSize->setText(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
-            if (picture.width() > logo::kLogoWidth || picture.height() > logo::kLogoHeight)
-                fMisc->show_MyInfo(QStringLiteral("Wrong size."));
+            // Judged by its content before anything is sent: one message for
+            // a file the register would refuse.
+            const logo::TLogoFileCheck check = logo::checkLogoFile(file);
+            if (check.size.isValid())
+                fImgSize->setText(logo::sizeText(check.size));
             else
+                fImgSize->setText(QStringLiteral("..."));
+            switch (check.verdict) {
+            case logo::TLogoFileCheck::Fits:
                 sendLogo(file, "Logo loaded.");
+                break;
+            case logo::TLogoFileCheck::WrongSize:
+                fMisc->show_MyInfo(logo::kWrongSize);
+                break;
+            case logo::TLogoFileCheck::NotMonoBitmap:
+                fMisc->show_MyAlert(check.message);
+                break;
+            case logo::TLogoFileCheck::Unreadable:
+            case logo::TLogoFileCheck::Truncated:
+                throw EFDException(QStringLiteral("Bitmap image is not valid (%1)").arg(check.message));
+            }
         }
     } catch (const std::exception &e) {
         fMisc->show_MyAlert(QStringLiteral("Exception in method \"btnLoadLogoClick\":") + exceptionText(e));
@@ -96,13 +109,13 @@ void TfmMain::btnDelLogoClick()
     // Busy for the transfer, so that nothing else starts from its message pumping.
     enterBusy();
     try {
-        if (!QDir().mkpath(QLatin1String(kSettingsFolder))) {
-            fMisc->show_MyInfo(
-                QStringLiteral("Cannot create folder \"\\Settings\", create it manually in the exe folder."));
-        } else {
-            logo::saveWhiteLogo(QLatin1String(kWhiteLogoFile));
-            sendLogo(QLatin1String(kWhiteLogoFile), "Logo deleted.");
-        }
+        QString why;
+        const QString folder = logo::whiteLogoFolder(&why);
+        const QString white = folder.isEmpty() ? QString() : logo::writeWhiteLogo(folder, &why);
+        if (white.isEmpty())
+            fMisc->show_MyInfo(why);
+        else
+            sendLogo(white, "Logo deleted.");
     } catch (const std::exception &e) {
         fMisc->show_MyAlert(exceptionText(e));
     }

@@ -70,11 +70,6 @@ const Fault kFaults[] = {
 
 struct Rig;
 
-// The logo loader ends a failed transfer with -1 (the register's or the
-// line's message is shown before).
-constexpr int kLoaderFailed = -1;
-constexpr const char *kLoaderFailedText = "General error / Unknown error.";
-
 struct Operation {
     const char *name;
     int commands;            // the most commands it sends before it gives up
@@ -293,7 +288,9 @@ const Operation kOperations[] = {
          registerUnchanged(rig, f);
          EXPECT_EQ(rig.table.count(), 1) << "a failed delete keeps the table";
      }},
-    {"LogoUpload", 2, false, kLoaderFailed, kLoaderFailedText,
+    // The logo loader ends a failed transfer with the code of its cause, the
+    // line's, like the other operations.
+    {"LogoUpload", 2, false, 0, nullptr,
      [](Rig &rig) {
          QImage image(384, 120, QImage::Format_Mono);
          image.fill(0);
@@ -303,7 +300,7 @@ const Operation kOperations[] = {
          return std::make_pair(code, rig.errors.get_ErrorMessageByCode(code));
      },
      [](Rig &rig, const Fault &) { EXPECT_EQ(rig.sim.logo(), rig.initialLogo) << "the register keeps its logo"; }},
-    {"LogoDownload", 2, false, kLoaderFailed, kLoaderFailedText,
+    {"LogoDownload", 2, false, 0, nullptr,
      [](Rig &rig) {
          const QString target = rig.writeFile("target.bmp", "keep");
          const int code = rig.loader.save_ToFile(target);

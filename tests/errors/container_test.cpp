@@ -127,8 +127,7 @@ TEST(ContainerFolders, InitFoldersFollowsTheEnvironmentAndStopsAtAGap)
         {nullptr, "/xdg", "/h", nullptr, true, "/xdg/", "/h/", "/xdg/Log/tests_errors/"},
         {nullptr, nullptr, "/h", nullptr, true, "/h/.local/share/", "/h/", "/h/.local/share/Log/tests_errors/"},
         {"", "", "/h", "", true, "/h/.local/share/", "/h/", "/h/.local/share/Log/tests_errors/"},
-        {nullptr, nullptr, nullptr, "/up", false, nullptr, nullptr, nullptr},
-        {"/ad", nullptr, nullptr, nullptr, false, "/ad/", nullptr, nullptr},
+        {"/ad", nullptr, "", "/up", true, "/ad/", "/up/", "/ad/Log/tests_errors/"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.appData ? c.appData : "-") << " " << (c.home ? c.home : "-"));

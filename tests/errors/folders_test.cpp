@@ -9,6 +9,10 @@
 
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(Folders, PathDelimiterIsEnsuredOnce)
@@ -19,12 +23,13 @@ TEST(Folders, PathDelimiterIsEnsuredOnce)
     EXPECT_THROW(TFolders::check_ForPathDelimiter(QString()), EFDException);
 }
 
-TEST(Folders, DefaultsAndSettersEndWithTheDelimiterAndAssignCopiesAll)
+TEST(Folders, NoPlaceholderUnderTheSharedTempFolderAndSettersAddTheDelimiter)
 {
+    // Until the environment names them, the folders are unknown: a fixed
+    // folder under /tmp could be created first by another user.
     TFolders a;
     for (const QString &f : {a.Log(), a.AppData(), a.RealApp(), a.Personal()})
-        EXPECT_TRUE(f.endsWith(u'/')) << f.toStdString();
-    EXPECT_TRUE(a.Log().endsWith(QStringLiteral("/Log/")));
+        EXPECT_TRUE(f.isEmpty()) << f.toStdString();
 
     TFolders b;
     b.setLog(QStringLiteral("/l"));
@@ -36,6 +41,131 @@ TEST(Folders, DefaultsAndSettersEndWithTheDelimiterAndAssignCopiesAll)
     EXPECT_EQ(a.AppData(), QStringLiteral("/a/"));
     EXPECT_EQ(a.RealApp(), QStringLiteral("/r/"));
     EXPECT_EQ(a.Personal(), QStringLiteral("/p/"));
+    a.Assign(TFolders());
+    EXPECT_TRUE(a.Log().isEmpty());
+}
+
+QString passwordDatabaseHome()
+{
+    const passwd *entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? QDir::cleanPath(QFile::decodeName(entry->pw_dir)) : QString();
+}
+
+TEST(ContainerFolders, WithoutHomeTheUsersHomeComesFromThePasswordDatabase)
+{
+    const QString home = passwordDatabaseHome();
+    ASSERT_FALSE(home.isEmpty());
+    QTemporaryDir tmp;
+    struct Case {
+        const char *appData, *xdgDataHome;
+        QString expectAppData;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, home + QStringLiteral("/.local/share/")},
+        {nullptr, "relative/data", home + QStringLiteral("/.local/share/")},
+        {nullptr, "XDG", tmp.filePath(QStringLiteral("XDG/"))},
+        {"AD", nullptr, tmp.filePath(QStringLiteral("AD/"))},
+    };
+    for (const Case &c : cases) {
+        EnvGuard env;
+        for (const char *name : {"APPDATA", "XDG_DATA_HOME", "HOME", "USERPROFILE"})
+            env.set(name, nullptr);
+        auto inTmp = [&](const char *v) {
+            return QString::fromUtf8(v).startsWith(QLatin1String("relative")) ? QString::fromUtf8(v)
+                                                                              : tmp.filePath(QString::fromUtf8(v));
+        };
+        if (c.appData)
+            env.set("APPDATA", inTmp(c.appData));
+        if (c.xdgDataHome)
+            env.set("XDG_DATA_HOME", inTmp(c.xdgDataHome));
+        TErrContainer cont;
+        SCOPED_TRACE(c.expectAppData.toStdString());
+        EXPECT_TRUE(cont.init_Folders());
+        EXPECT_EQ(cont.Folders()->AppData(), c.expectAppData);
+        EXPECT_EQ(cont.Folders()->Personal(), home + u'/');
+        EXPECT_EQ(cont.Folders()->Log(), c.expectAppData + QStringLiteral("Log/tests_errors/"));
+        EXPECT_FALSE(cont.Folders()->Log().startsWith(QDir::tempPath() + QStringLiteral("/Velmar")));
+    }
+}
+
+TEST(ContainerFolders, WithoutAnyFolderNoLogIsWritten)
+{
+    QTemporaryDir tmp;
+    EnvGuard env;
+    env.set("APPDATA", tmp.path());
+    TErrContainer cont;
+    cont.Folders()->Assign(TFolders()); // no folder known
+    EXPECT_TRUE(cont.check_FoldersForAccess());
+    EXPECT_FALSE(cont.AccessTo()->LogFolder());
+    EXPECT_FALSE(cont.log_Message(QStringLiteral("nowhere to go")));
+    EXPECT_FALSE(cont.create_LogFile(true));
+    cont.LogFile()->setLogErrors(true);
+    cont.setLastErrorCode(-1); // logged at once: refused quietly
+    EXPECT_EQ(cont.LastErrorCode(), -1);
+}
+
+TEST(ContainerFolders, APlantedLinkInTheLogFolderIsNotWrittenThrough)
+{
+    QTemporaryDir tmp, elsewhere;
+    EnvGuard env;
+    env.set("APPDATA", tmp.path());
+    TErrContainer cont;
+    ASSERT_TRUE(QDir().mkpath(cont.Folders()->Log()));
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+    writeBytes(victim, "someone else's file\r\n");
+    const QString log = cont.Folders()->Log() + cont.LogFile()->FileName();
+    ASSERT_TRUE(QFile::link(victim, log));
+    try {
+        cont.log_Message(QStringLiteral("a line"));
+        ADD_FAILURE() << "the link was written through";
+    } catch (const EFDException &e) {
+        EXPECT_TRUE(e.message().contains(log)) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("symbolic link"))) << e.what();
+    }
+    EXPECT_EQ(readBytes(victim), QByteArray("someone else's file\r\n"));
+}
+
+TEST(ToolFiles, SettingsAndDataFoldersOfTheTool)
+{
+    const QString home = passwordDatabaseHome();
+    QTemporaryDir tmp;
+    const QString portableExe = tmp.filePath(QStringLiteral("portable"));
+    const QString plainExe = tmp.filePath(QStringLiteral("installed"));
+    QDir().mkpath(portableExe + QStringLiteral("/Settings"));
+    QDir().mkpath(plainExe);
+    const QString t = tmp.path();
+    struct Case {
+        QString exe;
+        const char *xdgConfig, *xdgData, *home; // relative to tmp; nullptr unset
+        QString settings, data;
+    };
+    const Case cases[] = {
+        {portableExe, "c", "d", "h", portableExe + QStringLiteral("/Settings"),
+         portableExe + QStringLiteral("/Settings")},
+        {plainExe, "c", "d", "h", t + QStringLiteral("/c/qn-import-tool"), t + QStringLiteral("/d/qn-import-tool")},
+        {plainExe, nullptr, nullptr, "h", t + QStringLiteral("/h/.config/qn-import-tool"),
+         t + QStringLiteral("/h/.local/share/qn-import-tool")},
+        {plainExe, nullptr, nullptr, nullptr, home + QStringLiteral("/.config/qn-import-tool"),
+         home + QStringLiteral("/.local/share/qn-import-tool")},
+    };
+    for (const Case &c : cases) {
+        EnvGuard env;
+        env.set("APPDATA", nullptr);
+        auto setVar = [&](const char *name, const char *v) {
+            if (v)
+                env.set(name, t + u'/' + QString::fromUtf8(v));
+            else
+                env.set(name, nullptr);
+        };
+        setVar("XDG_CONFIG_HOME", c.xdgConfig);
+        setVar("XDG_DATA_HOME", c.xdgData);
+        setVar("HOME", c.home);
+        SCOPED_TRACE(c.settings.toStdString());
+        EXPECT_EQ(qn::errors::toolFilesFolder(qn::errors::TToolFiles::Settings, c.exe), c.settings);
+        EXPECT_EQ(qn::errors::toolFilesFolder(qn::errors::TToolFiles::Data, c.exe), c.data);
+        // None of them is the current folder.
+        EXPECT_FALSE(c.settings.startsWith(QDir::currentPath() + QStringLiteral("/Settings")));
+    }
 }
 
 struct ExeNameCase {

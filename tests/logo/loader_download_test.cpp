@@ -73,20 +73,34 @@ TEST(LoaderDownload, StoredLogoComesBackByteForByte)
     }
 }
 
-TEST(LoaderDownload, FailuresWriteNoFile)
+TEST(LoaderDownload, FailuresWriteNoFileAndGiveTheirCause)
 {
     struct Case {
         const char *name;
-        // Answer for a chunk request at this offset, none: the register's own.
-        QByteArray offset;
+        // Answer for a request that starts with this offset and count; any
+        // other request gets the register's own answer.
+        QByteArray request;
         QByteArray answer;
-        int alerts;
+        int code;     // the result and the container's code
+        int requests; // download requests in all
     };
+    // 300 bytes: the size query, 64-byte chunks at 0, 40, 80, C0, then 100
+    // is refused (-112202) and single bytes follow from 100 to 12B.
     const Case cases[] = {
-        {"other end code", "00040", "-100001\t", 2},
-        {"code no number", "00040", "abc\t", 0},
-        {"undecodable data", "00040", "0\tZZ\t", 0},
-        {"empty data", "00040", "0\t\t", 0},
+        {"other end code", "00040\t64", "-100001\t", -100001, 3},
+        {"code no number", "00040\t64", "abc\t", TLoaderLogo::kNotANumber, 3},
+        {"undecodable data", "00040\t64", "0\tZZ\t", -1, 3},
+        {"empty data", "00040\t64", "0\t\t", TLoaderLogo::kWrongDataLength, 3},
+        {"short chunk", "00040\t64", "0\t0102\t", TLoaderLogo::kWrongDataLength, 3},
+        // A failure among the single bytes fails the whole download, also
+        // after the refused 64-byte request that ends the first phase.
+        {"single byte refused", "00110\t1", "-100001\t", -100001, 1 + 4 + 1 + 17},
+        {"single byte no number", "00110\t1", "x\t", TLoaderLogo::kNotANumber, 1 + 4 + 1 + 17},
+        // The register says it has no more, short of the size it announced.
+        {"ends early", "00110\t1", "-101004\t", TLoaderLogo::kWrongDataLength, 1 + 4 + 1 + 17},
+        {"size refused", "00000\t0", "-100001\t", -100001, 1},
+        {"size no number", "00000\t0", "0\tabc\t", TLoaderLogo::kNotANumber, 1},
+        {"more than announced", "00000\t0", "0\t10\t", TLoaderLogo::kWrongDataLength, 2},
     };
     for (const auto &c : cases) {
         ScriptedRegister reg;
@@ -94,20 +108,57 @@ TEST(LoaderDownload, FailuresWriteNoFile)
         ASSERT_TRUE(rig.connect(reg.slavePath()));
         reg.withDevice([&](qnsim::TSimDevice &d) { d.setLogo(patternBytes(300)); });
         reg.setScript([&](const Request &r, int) -> std::optional<QByteArray> {
-            if (r.command == kDownload && r.data.startsWith(c.offset + "\t6"))
+            if (r.command == kDownload && r.data.startsWith(c.request + "\t"))
                 return c.answer;
             return std::nullopt;
         });
         const QString out = rig.writeFile(QStringLiteral("back.bmp"), "old contents");
-        EXPECT_EQ(rig.loader.save_ToFile(out), -1) << c.name;
+        EXPECT_EQ(rig.loader.save_ToFile(out), c.code) << c.name;
+        EXPECT_EQ(rig.errors.LastErrorCode(), c.code) << c.name;
         EXPECT_EQ(LoaderRig::readFile(out), QByteArray("old contents")) << c.name;
-        EXPECT_EQ(rig.dialogs.alerts.size(), c.alerts) << c.name;
-        // Nothing more after the failed chunk: no single bytes.
-        EXPECT_EQ(requestShapes(reg).size(), 3) << c.name;
+        EXPECT_TRUE(rig.dialogs.alerts.isEmpty()) << c.name << rig.dialogs.alerts.join('|').toStdString();
+        // Nothing more after the failed request.
+        EXPECT_EQ(requestShapes(reg).size(), c.requests) << c.name;
     }
 }
 
-TEST(LoaderDownload, OtherEndCodeShowsEngineAndDataAlerts)
+TEST(LoaderDownload, AFileThatCannotBeWrittenIsNamed)
+{
+    ScriptedRegister reg;
+    LoaderRig rig;
+    ASSERT_TRUE(rig.connect(reg.slavePath()));
+    reg.withDevice([&](qnsim::TSimDevice &d) { d.setLogo(patternBytes(100)); });
+    const QString out = rig.path(QStringLiteral("missing/back.bmp"));
+    EXPECT_EQ(rig.loader.save_ToFile(out), -1);
+    ASSERT_EQ(rig.dialogs.alerts.size(), 1);
+    EXPECT_TRUE(rig.dialogs.alerts[0].contains(out)) << rig.dialogs.alerts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(rig.path(QStringLiteral("missing"))));
+}
+
+TEST(LoaderDownload, LineLostAfterTheFirstPhaseFailsTheDownload)
+{
+    // The line goes once the 90 whole chunks of a 5822-byte logo are in: the
+    // first single byte fails in the engine, and its code is the outcome; no
+    // truncated file of 5760 bytes is written.
+    ScriptedRegister reg;
+    LoaderRig rig;
+    ASSERT_TRUE(rig.connect(reg.slavePath()));
+    reg.withDevice([&](qnsim::TSimDevice &d) { d.setLogo(patternBytes(5822)); });
+    rig.loader.Events().setActivePorgress(true);
+    rig.loader.Events().setPorgressStep(1);
+    rig.loader.setOnProgress([&](TLoaderLogo *, qint64 done) {
+        if (done == 5760)
+            rig.device.RS232()->closeConnection();
+    });
+    const QString out = rig.path(QStringLiteral("back.bmp"));
+    const int code = rig.loader.save_ToFile(out);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1);
+    EXPECT_EQ(rig.errors.LastErrorCode(), code);
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST(LoaderDownload, OtherEndCodeIsTheResultWithoutAlerts)
 {
     ScriptedRegister reg;
     LoaderRig rig;
@@ -117,10 +168,9 @@ TEST(LoaderDownload, OtherEndCodeShowsEngineAndDataAlerts)
             return QByteArray("-100001\t");
         return std::nullopt;
     });
-    EXPECT_EQ(rig.loader.save_ToFile(rig.path(QStringLiteral("out.bmp"))), -1);
-    EXPECT_EQ(rig.dialogs.alerts,
-              (QStringList{QStringLiteral("Error code from engine: ") + rig.errors.LastErrorMessage(),
-                           QStringLiteral("Error code from data: -100001")}));
+    EXPECT_EQ(rig.loader.save_ToFile(rig.path(QStringLiteral("out.bmp"))), -100001);
+    EXPECT_TRUE(rig.dialogs.alerts.isEmpty());
+    EXPECT_EQ(rig.errors.LastErrorCode(), -100001);
     EXPECT_FALSE(QFileInfo::exists(rig.path(QStringLiteral("out.bmp"))));
 }
 
@@ -226,12 +276,14 @@ TEST(LoaderRowTransfer, FailedRowEndsTheTransfer)
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QString file = rig.writeImage(QStringLiteral("rows.bmp"), image);
-    // Port never opened: the first row fails.
+    // Port never opened: the first row fails with the engine's reason.
     int ends = 0;
     rig.loader.Events().setActivePorgress(true);
     rig.loader.setOnEnd([&](TLoaderLogo *) { ++ends; });
-    EXPECT_EQ(rig.loader.load_FromFile(file), -1);
-    EXPECT_EQ(rig.errors.LastErrorCode(), -1);
+    const int code = rig.loader.load_FromFile(file);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1);
+    EXPECT_EQ(rig.errors.LastErrorCode(), code);
     EXPECT_EQ(ends, 1);
     rig.loader.setImage(nullptr);
     EXPECT_EQ(rig.loader.load_FromFile(file), -1);

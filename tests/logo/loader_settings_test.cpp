@@ -6,6 +6,7 @@
 #include "transport/TTCPIPConnector.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,30 @@ TEST(LoaderSettings, FolderThatCannotBeCreated)
     EXPECT_EQ(rig.loader.init_FiscalDevice(), -1);
     EXPECT_EQ(rig.device.dd()->LowLevel().ProtocolType(), TPacketFormat::protocol_Type2);
     EXPECT_EQ(rig.loader.Delimiter().Send(), QStringLiteral("\t"));
+}
+
+TEST(LoaderSettings, NoFolderOrAPlantedLinkWritesNothing)
+{
+    LoaderRig rig;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.ini"));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Mine]\nkey=value\n");
+    f.close();
+    ASSERT_TRUE(QDir().mkpath(rig.loader.Settings().Folder()));
+    ASSERT_TRUE(QFile::link(victim, rig.loader.settingsFilePath()));
+    EXPECT_EQ(rig.loader.settings_Save_ToFile(), -1);
+    EXPECT_EQ(LoaderRig::readFile(victim), QByteArray("[Mine]\nkey=value\n"));
+    EXPECT_TRUE(QFileInfo(rig.loader.settingsFilePath()).isSymLink());
+
+    // Without a folder the file is not written to the current folder either.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(rig.dir.path()));
+    rig.loader.Settings().setFolder(QString());
+    EXPECT_EQ(rig.loader.settings_Save_ToFile(), -1);
+    EXPECT_FALSE(QFileInfo::exists(rig.path(QStringLiteral("settings.ini"))));
+    QDir::setCurrent(current);
 }
 
 TEST(LoaderSettings, MissingComponentsGiveMinus16)

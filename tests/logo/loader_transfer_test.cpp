@@ -93,7 +93,7 @@ TEST_F(LoaderUpload, FileOfWholeChunksEndsWithoutAnEmptyChunk)
     EXPECT_EQ(sent[5], QByteArray("UPDATE\t"));
 }
 
-TEST_F(LoaderUpload, RunningSumOffByOneEndsTheUploadAfterOneAlert)
+TEST_F(LoaderUpload, RunningSumOffByOneEndsTheUploadWithTheChecksumCode)
 {
     const QByteArray white = logo::whiteLogo();
     const QByteArray wrong = QByteArray::number(quint32(hexSum(white.left(108)).toUInt(nullptr, 16) + 1), 16);
@@ -102,12 +102,10 @@ TEST_F(LoaderUpload, RunningSumOffByOneEndsTheUploadAfterOneAlert)
             return "0\t" + wrong + "\t";
         return std::nullopt;
     });
-    EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("w.bmp"), white)), -1);
-    const qint64 calculated = hexSum(white.left(108)).toLongLong(nullptr, 16);
-    EXPECT_EQ(rig.dialogs.alerts,
-              QStringList{QStringLiteral("Incorrect check sum! Readed check sum: %1. Calc check sum: %2")
-                              .arg(calculated + 1)
-                              .arg(calculated)});
+    EXPECT_EQ(rig.loader.load_FromFile(rig.writeFile(QStringLiteral("w.bmp"), white)), TLoaderLogo::kWrongCheckSum);
+    // One message, the caller's: the container holds "Incorrect checksum".
+    EXPECT_TRUE(rig.dialogs.alerts.isEmpty()) << rig.dialogs.alerts.join('|').toStdString();
+    EXPECT_EQ(rig.errors.LastErrorCode(), TLoaderLogo::kWrongCheckSum);
     EXPECT_EQ(reg.dataOf(kUpload).size(), 3); // START and two chunks: no STOPP, no UPDATE
     EXPECT_TRUE(QFileInfo::exists(rig.loader.settingsFilePath()));
 }
@@ -175,16 +173,26 @@ TEST_F(LoaderUpload, NoEventsWithoutActiveProgress)
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(LoaderUpload, RegisterRefusingTheLogoShowsBothAlerts)
+TEST_F(LoaderUpload, RegisterRefusalIsTheResultAndNoAlertIsShown)
 {
-    // Not a bitmap: the register refuses it at UPDATE.
-    const QString file = rig.writeFile(QStringLiteral("text.bmp"), QByteArray("no picture at all"));
-    EXPECT_EQ(rig.loader.load_FromFile(file), -1);
-    ASSERT_EQ(rig.dialogs.alerts.size(), 2);
-    EXPECT_TRUE(rig.dialogs.alerts[0].startsWith(QStringLiteral("Error message from the errors engine: ")));
-    EXPECT_EQ(rig.dialogs.alerts[0].mid(38), rig.errors.get_ErrorMessageByCode(-101010));
-    EXPECT_EQ(rig.dialogs.alerts[1], QStringLiteral("Error code from data: -101010"));
-    EXPECT_EQ(rig.errors.LastErrorCode(), -101010);
+    // Not a bitmap: the register refuses it at UPDATE (-101010); its code is
+    // what the caller reports, once, instead of "-1 General error".
+    struct Case {
+        QByteArray bytes;
+        int code;
+    };
+    const Case cases[] = {
+        {QByteArray("no picture at all"), -101010},
+        {QByteArray(70000, '\x42'), -101015}, // more than the register holds
+    };
+    for (const Case &c : cases) {
+        ScriptedRegister fresh;
+        LoaderRig r;
+        ASSERT_TRUE(r.connect(fresh.slavePath()));
+        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("text.bmp"), c.bytes)), c.code);
+        EXPECT_TRUE(r.dialogs.alerts.isEmpty()) << r.dialogs.alerts.join('|').toStdString();
+        EXPECT_EQ(r.errors.LastErrorCode(), c.code);
+    }
 }
 
 TEST_F(LoaderUpload, AnswerChecksOfTheErrorCodeStyle)
@@ -192,13 +200,12 @@ TEST_F(LoaderUpload, AnswerChecksOfTheErrorCodeStyle)
     struct Case {
         const char *name;
         QByteArray startAnswer;
-        int alerts;
-        int code; // the container's code afterwards
+        int code; // the result, also the container's code afterwards
     };
     const Case cases[] = {
-        {"empty answer", "", 0, 0},
-        {"first field no number", "X\t", 0, -1},
-        {"refused", "-111003\t", 2, -111003},
+        {"empty answer", "", -10524}, // the engine's "Missing output parameter"
+        {"first field no number", "X\t", TLoaderLogo::kNotANumber},
+        {"refused", "-111003\t", -111003},
     };
     for (const auto &c : cases) {
         ScriptedRegister fresh;
@@ -209,11 +216,9 @@ TEST_F(LoaderUpload, AnswerChecksOfTheErrorCodeStyle)
                 return c.startAnswer;
             return std::nullopt;
         });
-        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1) << c.name;
-        EXPECT_EQ(r.dialogs.alerts.size(), c.alerts) << c.name << ": " << r.dialogs.alerts.join('|').toStdString();
-        if (c.code != 0) {
-            EXPECT_EQ(r.errors.LastErrorCode(), c.code) << c.name;
-        }
+        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), c.code) << c.name;
+        EXPECT_TRUE(r.dialogs.alerts.isEmpty()) << c.name << ": " << r.dialogs.alerts.join('|').toStdString();
+        EXPECT_EQ(r.errors.LastErrorCode(), c.code) << c.name;
         EXPECT_EQ(fresh.dataOf(kUpload).size(), 1) << c.name; // nothing after START
     }
 }
@@ -243,13 +248,12 @@ TEST_F(LoaderUpload, PassFailStyleFailures)
 {
     struct Case {
         QByteArray answer;
-        QStringList alerts;
-        int code;
+        int code; // the result, also the container's code afterwards
     };
     const Case cases[] = {
-        {"F\t-101010\t", {QStringLiteral("Value from data: -101010")}, 0},
-        {"F\tbad\t", {}, -1},
-        {"", {}, 0},
+        {"F\t-101010\t", -101010},
+        {"F\tbad\t", TLoaderLogo::kNotANumber},
+        {"", -10524}, // the engine's "Missing output parameter"
     };
     for (const auto &c : cases) {
         ScriptedRegister fresh;
@@ -261,12 +265,10 @@ TEST_F(LoaderUpload, PassFailStyleFailures)
                 return std::nullopt;
             return q.data == "START" ? QByteArray("P\t") : c.answer;
         });
-        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1)
+        EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), c.code)
             << c.answer.data();
-        EXPECT_EQ(r.dialogs.alerts, c.alerts) << c.answer.data();
-        if (c.code != 0) {
-            EXPECT_EQ(r.errors.LastErrorCode(), c.code);
-        }
+        EXPECT_TRUE(r.dialogs.alerts.isEmpty()) << c.answer.data();
+        EXPECT_EQ(r.errors.LastErrorCode(), c.code) << c.answer.data();
         EXPECT_EQ(fresh.dataOf(kUpload).size(), 2) << c.answer.data();
     }
 }
@@ -322,13 +324,14 @@ TEST(LoaderUploadRefused, BeforeAnythingIsSent)
     EXPECT_TRUE(reg.dataOf(kUpload).isEmpty());
 }
 
-TEST(LoaderUploadRefused, ClosedPortShowsTheContainersMessage)
+TEST(LoaderUploadRefused, ClosedPortGivesTheEnginesCode)
 {
     LoaderRig r;
-    EXPECT_EQ(r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo())), -1);
-    ASSERT_EQ(r.dialogs.alerts.size(), 1);
-    EXPECT_NE(r.errors.LastErrorCode(), 0);
-    EXPECT_EQ(r.dialogs.alerts[0], r.errors.LastErrorMessage());
+    const int code = r.loader.load_FromFile(r.writeFile(QStringLiteral("w.bmp"), logo::whiteLogo()));
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1); // the engine's own reason, not "General error"
+    EXPECT_EQ(r.errors.LastErrorCode(), code);
+    EXPECT_TRUE(r.dialogs.alerts.isEmpty()) << r.dialogs.alerts.join('|').toStdString();
 }
 
 } // namespace

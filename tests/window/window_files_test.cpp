@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using F = TArticleField;
 
 namespace {
@@ -199,6 +202,38 @@ TEST(FileDialogSettings, ExtensionsInitialNamesAndFilters)
 
 // --- Logo page against the virtual register -------------------------------------
 
+// The tool's own folders inside the test's folder for the length of a test.
+class ToolFolders {
+public:
+    explicit ToolFolders(const QString &root) : data(root + "/data"), config(root + "/config")
+    {
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA"})
+            fSaved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        qunsetenv("APPDATA");
+    }
+    ~ToolFolders()
+    {
+        for (const auto &v : fSaved) {
+            if (v.set)
+                qputenv(v.name, v.value);
+            else
+                qunsetenv(v.name);
+        }
+    }
+    const QString data;
+    const QString config;
+
+private:
+    struct Saved {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Saved> fSaved;
+};
+
 class LogoPage : public ::testing::Test {
 protected:
     ApplicationFirst app;
@@ -206,8 +241,11 @@ protected:
     {
         ensureApplication();
         ASSERT_TRUE(dir.isValid());
+        folders = std::make_unique<ToolFolders>(dir.path());
         oldCurrent = QDir::currentPath();
-        QDir::setCurrent(dir.path()); // ./Settings lives in the current folder
+        work = dir.filePath("work");
+        QDir().mkpath(work);
+        QDir::setCurrent(work); // nothing may appear in the current folder
         QString why;
         ASSERT_TRUE(sim.start(&why)) << why.toStdString();
         sim.setLogSink([](const QString &) {});
@@ -222,6 +260,7 @@ protected:
     {
         TComPortsUsage::removeVirtualPort(sim.slavePath());
         QDir::setCurrent(oldCurrent);
+        folders.reset();
     }
     QString bitmap(int w, int h)
     {
@@ -243,7 +282,9 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<ToolFolders> folders;
     QString oldCurrent;
+    QString work;
     qnsim::QnSim sim;
     RecordingDialogs dialogs;
     ScriptedFiles files;
@@ -303,15 +344,88 @@ TEST_F(LogoPage, NotABitmap)
     EXPECT_EQ(logoCommands(), 0);
 }
 
-TEST_F(LogoPage, DeleteLogoWritesTheWhiteFileInANewSettingsFolder)
+TEST_F(LogoPage, DeleteLogoWritesTheWhiteFileInTheToolsDataFolder)
 {
-    ASSERT_FALSE(QDir(dir.filePath("Settings")).exists());
+    files.will(IFileChooser::OpenBmp, bitmap(200, 50));
+    window.button("btnLoadLogo")->click();
+    EXPECT_EQ(window.lbImgSize()->text(), "200 x 50");
+    dialogs.shown.clear();
+
     window.button("btnDelLogo")->click();
     EXPECT_EQ(dialogs.shown, QStringList({"info: Logo deleted."}));
-    const QByteArray white = readAll(dir.filePath("Settings/white.bmp"));
+    const QByteArray white = readAll(folders->data + "/qn-import-tool/white.bmp");
     EXPECT_EQ(white.size(), 5822);
     EXPECT_EQ(sim.logo(), white);
+    // The size shown is the preview's: the white logo's.
+    EXPECT_EQ(window.lbImgSize()->text(), "384 x 120");
     EXPECT_TRUE(window.button("btnDelLogo")->isEnabled());
+    EXPECT_TRUE(QFile::exists(folders->config + "/qn-import-tool/settings.ini"));
+    EXPECT_TRUE(QDir(work).isEmpty());
+}
+
+TEST_F(LogoPage, DeleteWithoutItsFolderNamesTheFolder)
+{
+    QDir().mkpath(folders->data);
+    const QString blocked = folders->data + "/qn-import-tool";
+    writeFile(blocked, "a file where the folder should be");
+    window.button("btnDelLogo")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({"info: Cannot create folder \"" + blocked + "\", create it manually."}));
+    EXPECT_EQ(logoCommands(), 0);
+}
+
+TEST_F(LogoPage, PicturesTheRegisterWouldRefuseGetOneMessageAndNothingIsSent)
+{
+    QImage deep(384, 120, QImage::Format_RGB32);
+    deep.fill(Qt::white);
+    const QString deepFile = dir.filePath("deep.bmp");
+    ASSERT_TRUE(deep.save(deepFile, "BMP"));
+    const QString pngFile = dir.filePath("renamed.bmp");
+    ASSERT_TRUE(deep.save(pngFile, "PNG"));
+    const QString cutFile = dir.filePath("cut.bmp");
+    writeFile(cutFile, readAll(bitmap(384, 120)).left(3000));
+    struct Case {
+        QString file;
+        QString starts; // the one message
+        QString says;
+    };
+    const Case cases[] = {
+        {deepFile, "alert: \"" + deepFile, "convert it first"},
+        {pngFile, "alert: \"" + pngFile + "\" is a PNG picture", "convert it first"},
+        {cutFile, "alert: Exception in method \"btnLoadLogoClick\":", "cut short"},
+    };
+    for (const Case &c : cases) {
+        dialogs.shown.clear();
+        files.will(IFileChooser::OpenBmp, c.file);
+        window.button("btnLoadLogo")->click();
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.shown[0].startsWith(c.starts)) << dialogs.shown[0].toStdString();
+        EXPECT_TRUE(dialogs.shown[0].contains(c.says)) << dialogs.shown[0].toStdString();
+        EXPECT_EQ(window.lbImgSize()->text(), "384 x 120");
+    }
+    EXPECT_EQ(logoCommands(), 0);
+    EXPECT_TRUE(window.button("btnLoadLogo")->isEnabled());
+}
+
+TEST_F(LogoPage, RegisterRefusalIsOneMessageWithItsText)
+{
+    // The register refuses the finished upload (UPDATE of a 1-bit 384 x 120
+    // file, the 111th command 202).
+    ASSERT_TRUE(sim.addFault("cmd=202,skip=110,code=-101010"));
+    files.will(IFileChooser::OpenBmp, bitmap(384, 120));
+    window.button("btnLoadLogo")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({"alert: Common logical error: Invalid format"}));
+    EXPECT_TRUE(sim.logo().isEmpty());
+}
+
+TEST_F(LogoPage, ControlCharactersInMessagesAreEscaped)
+{
+    const QString file = dir.filePath(QStringLiteral("evil\x1B[2J.bmp"));
+    writeFile(file, "not a picture");
+    files.will(IFileChooser::OpenBmp, file);
+    window.button("btnLoadLogo")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.shown[0].contains(QChar(0x1B))) << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(dialogs.shown[0].contains("evil\\x1B[2J.bmp")) << dialogs.shown[0].toStdString();
 }
 
 } // namespace

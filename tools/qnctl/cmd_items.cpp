@@ -8,6 +8,8 @@
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
 #include "misc/CodePages.h"
+#include "misc/SafeFiles.h"
+#include "misc/SafeText.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -114,7 +116,7 @@ private:
         QString t = text;
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
         for (const QString &part : t.split(u'\n', Qt::SkipEmptyParts))
-            fCtx.err << oneLine(part) << "\n";
+            fCtx.err << qn::escapeControls(oneLine(part)) << "\n";
         fCtx.err.flush();
         fReported = true;
     }
@@ -230,6 +232,9 @@ bool importOptions(const Context &ctx, const QString &command, TCsvLayout layout
 
 int runReadItems(Context &ctx, const QStringList &args)
 {
+    // Checked before the first command, so that the read is not in vain.
+    if (const QString problem = qn::files::outputPathProblem(args[0]); !problem.isEmpty())
+        return qnctl::reportError(ctx, -1, problem);
     TItemsRun run(ctx, QStringLiteral("PLU"));
     run.stopOnError = true;
     qnctl::DeviceConnection conn;

@@ -9,6 +9,8 @@
 #include "logo/LogoPage.h"
 #include "logo/TLoaderLogo.h"
 #include "logo/TPictureControl.h"
+#include "misc/SafeFiles.h"
+#include "misc/SafeText.h"
 #include "misc/UiHooks.h"
 
 #include <QFileInfo>
@@ -49,12 +51,12 @@ struct ConsoleDialogs : IDialogs {
     explicit ConsoleDialogs(Context &c) : ctx(c) {}
     void alert(const QString &, const QString &text) override
     {
-        ctx.err << text << '\n';
+        ctx.err << qn::escapeControls(text) << '\n';
         ctx.err.flush();
     }
     void info(const QString &, const QString &text) override
     {
-        ctx.err << text << '\n';
+        ctx.err << qn::escapeControls(text) << '\n';
         ctx.err.flush();
     }
     bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
@@ -76,6 +78,8 @@ struct LogoSession {
         connection.misc().setDialogs(&dialogs);
         loader.setFiscalDevice(&connection.device());
         loader.setImage(&picture);
+        // The settings file goes to the tool's own folder, never the current one.
+        loader.Settings().setFolder(logo::settingsFolder());
         // The loader switches the sniffer for its transfers: keep --sniff's choice.
         loader.Events().setActiveSniffer(!c.opt.sniff.isEmpty());
         loader.Events().setActivePorgress(true);
@@ -121,17 +125,28 @@ int runLoadLogo(Context &ctx, const QStringList &args)
                                   session.connection.errors().LastErrorMessage() + QStringLiteral(" (%1)").arg(file));
     }
 
-    // The Logo page's size check comes first: nothing is sent when the
-    // picture is larger than the register prints.
-    QSize size;
-    QString why;
-    if (!logo::pictureSize(file, size, &why))
-        return qnctl::reportError(ctx, -1, QStringLiteral("Cannot read the picture %1: %2").arg(file, why));
-    ctx.err << "Image size: " << logo::sizeText(size) << '\n';
-    ctx.err.flush();
-    if (!logo::fitsTheRegister(size)) {
+    // The file is judged by its content before connecting: nothing is sent
+    // that the register would refuse, and a refusal is one message.
+    const logo::TLogoFileCheck check = logo::checkLogoFile(file);
+    if (check.size.isValid()) {
+        ctx.err << "Image size: " << logo::sizeText(check.size) << '\n';
+        ctx.err.flush();
+    }
+    switch (check.verdict) {
+    case logo::TLogoFileCheck::Fits:
+        break;
+    case logo::TLogoFileCheck::WrongSize:
         ctx.err << logo::kWrongSize << '\n';
         return qnctl::ExitFailure;
+    case logo::TLogoFileCheck::NotMonoBitmap:
+        // The older packet format sends the picture row by row, converted
+        // to black and white on the way: any picture Qt reads will do.
+        if (ctx.opt.protocol == 1)
+            break;
+        return qnctl::reportError(ctx, logo::kWrongFileType, check.message);
+    case logo::TLogoFileCheck::Unreadable:
+    case logo::TLogoFileCheck::Truncated:
+        return qnctl::reportError(ctx, -1, check.message);
     }
 
     if (const int rc = session.connection.open(ctx); rc != qnctl::ExitOk)
@@ -145,13 +160,15 @@ int runDeleteLogo(Context &ctx, const QStringList &args)
         return qnctl::usageError(ctx, QStringLiteral("delete-logo"), QStringLiteral("no arguments expected"));
     LogoSession session(ctx);
     QString why;
-    const QString white = logo::writeWhiteLogo(logo::kSettingsFolder, &why);
-    if (white.isEmpty()) {
-        ctx.err << why << '\n';
-        return qnctl::ExitFailure;
-    }
+    const QString folder = logo::whiteLogoFolder(&why);
+    if (folder.isEmpty())
+        return qnctl::reportError(ctx, -1, why);
+    // The white logo is written only once the register answered.
     if (const int rc = session.connection.open(ctx); rc != qnctl::ExitOk)
         return rc;
+    const QString white = logo::writeWhiteLogo(folder, &why);
+    if (white.isEmpty())
+        return qnctl::reportError(ctx, -1, why);
     return session.finish(logo::sendLogo(session.loader, white), logo::kLogoDeleted);
 }
 
@@ -160,6 +177,9 @@ int runSaveLogo(Context &ctx, const QStringList &args)
     if (args.size() != 1)
         return qnctl::usageError(ctx, QStringLiteral("save-logo"), QStringLiteral("one output file expected"));
     const QString file = args.first();
+    // Checked before the first command, so that the download is not in vain.
+    if (const QString problem = qn::files::outputPathProblem(file); !problem.isEmpty())
+        return qnctl::reportError(ctx, -1, problem);
     LogoSession session(ctx);
     if (const int rc = session.connection.open(ctx); rc != qnctl::ExitOk)
         return rc;
@@ -178,7 +198,8 @@ QNCTL_COMMAND({
 });
 QNCTL_COMMAND({
     .name = QStringLiteral("delete-logo"),
-    .summary = QStringLiteral("remove the register's logo by sending an all-white one (writes Settings/white.bmp)"),
+    .summary = QStringLiteral("remove the register's logo by sending an all-white one (writes white.bmp in the "
+                              "tool's data folder)"),
     .run = runDeleteLogo,
 });
 QNCTL_COMMAND({

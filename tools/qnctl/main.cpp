@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Signals.h"
 
+#include "misc/SafeText.h"
 #include "misc/TFDMisc.h"
 
 #include <CLI/CLI.hpp>
@@ -86,7 +87,7 @@ int refuseUnclosedBracket(Context &ctx, const QString &command, const QString &w
 
 int reportError(Context &ctx, int code, const QString &message)
 {
-    ctx.err << "error " << code << ": " << message << "\n";
+    ctx.err << "error " << code << ": " << qn::escapeControls(message) << "\n";
     ctx.err.flush();
     return ExitFailure;
 }
