@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,11 @@ protected:
     {
         ensureApplication();
         ASSERT_TRUE(dir.isValid());
+        // The tool's own files (the logo settings) go to the test's folder.
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            savedEnv.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            qputenv(name, dir.filePath(QLatin1String(name)).toLocal8Bit());
+        }
         QString why;
         ASSERT_TRUE(sim.start(&why)) << why.toStdString();
         sim.setLogSink([](const QString &) {});
@@ -80,7 +86,12 @@ protected:
             window.fdmt_Articles()->append(a);
         }
     }
-    void TearDown() override { TComPortsUsage::removeVirtualPort(sim.slavePath()); }
+    void TearDown() override
+    {
+        TComPortsUsage::removeVirtualPort(sim.slavePath());
+        for (const SavedEnv &v : savedEnv)
+            v.set ? qputenv(v.name, v.value) : qunsetenv(v.name);
+    }
 
     QStringList expected(const QStringList &lines) const
     {
@@ -97,6 +108,12 @@ protected:
                            [](const qnsim::TSimRequestRecord &r) { return !r.faults.isEmpty(); });
     }
 
+    struct SavedEnv {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<SavedEnv> savedEnv;
     QTemporaryDir dir;
     qnsim::QnSim sim;
     RecordingDialogs dialogs;
