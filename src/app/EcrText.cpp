@@ -74,6 +74,28 @@ QString importStrToUTF(const QByteArray &inStr)
     return qn::cp::decode(inStr, 1251);
 }
 
+bool isEcrNameChar(char32_t c)
+{
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+        return false;
+    if (c < 0x80)
+        return true;
+    if (c > 0xFFFF)
+        return false;
+    if (byteOfLetter(char16_t(c)))
+        return true;
+    const QByteArray b = qn::cp::encode(QString(QChar(char16_t(c))), 1251);
+    return b.size() == 1 && b[0] != '?' && !letterOfByte(static_cast<unsigned char>(b[0]));
+}
+
+char16_t ecrLetterInPlaceOf(char32_t c)
+{
+    if (c < 0x80 || c > 0xFFFF)
+        return 0;
+    const QByteArray b = qn::cp::encode(QString(QChar(char16_t(c))), 1251);
+    return b.size() == 1 ? letterOfByte(static_cast<unsigned char>(b[0])) : 0;
+}
+
 QString get_FieldByIndex(QChar delimiter, quint8 index, const QString &text)
 {
     qsizetype start = 0;

@@ -23,6 +23,15 @@ QByteArray UTFtoEcr(const QString &inStr);
 // are not applied.
 QString importStrToUTF(const QByteArray &inStr);
 
+// True when the register can print `c` in an article name: a character of
+// Windows-1251 or one of the ten register letters, but not the six Windows-1251
+// letters whose positions the register gives to those letters (Ъ Ы Ь Э Ю ъ ы
+// ь э ю), nor a control character.
+bool isEcrNameChar(char32_t c);
+// The register letter printed for the byte at which Windows-1251 has `c`
+// (Ъ -> Đ), or 0 when `c` is not one of the six displaced letters.
+char16_t ecrLetterInPlaceOf(char32_t c);
+
 // The field of `text` at `index`: index 0 is the text before the first
 // delimiter; two delimiters in a row give an empty field; an index beyond the
 // last delimiter gives an empty text.

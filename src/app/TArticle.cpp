@@ -1,5 +1,6 @@
 #include "app/TArticle.h"
 
+#include "app/EcrText.h"
 #include "errors/TErrContainer.h"
 #include "misc/CodePages.h"
 #include "misc/FormatSettings.h"
@@ -97,6 +98,61 @@ bool fitsCodePage1251(const QString &text)
     return true;
 }
 
+QString describeCharacter(char32_t c)
+{
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format || QChar::isSpace(c))
+        return code;
+    return QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&c, 1), code);
+}
+
+QString refusedCharacter(const QString &text, bool registerName)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (QChar::category(c) == QChar::Other_Control)
+            return QStringLiteral("the control character %1 at position %2 is not allowed")
+                .arg(describeCharacter(c))
+                .arg(i + 1);
+        if (registerName) {
+            if (isEcrNameChar(c))
+                continue;
+            QString why = QStringLiteral("%1 at position %2 is not in the register's code page")
+                              .arg(describeCharacter(c))
+                              .arg(i + 1);
+            if (const char16_t shown = ecrLetterInPlaceOf(c))
+                why += QStringLiteral(" (the register prints its byte as \"%1\")").arg(QChar(shown));
+            return why;
+        }
+        if (c >= 0x80 && !fitsCodePage1251(QString::fromUcs4(&c, 1)))
+            return QStringLiteral("%1 at position %2 is not in code page 1251").arg(describeCharacter(c)).arg(i + 1);
+    }
+    return QString();
+}
+
+QString taxGroupLetter(const QString &text)
+{
+    // Latin capitals that look exactly like the Cyrillic tax group letters.
+    static const struct {
+        char16_t latin, cyrillic;
+    } kLookAlikes[] = {{u'A', u'\u0410'}, {u'E', u'\u0415'}};
+    const QString t = text.trimmed();
+    if (t.size() == 1) {
+        for (const auto &l : kLookAlikes)
+            if (t[0] == QChar(l.latin))
+                return QString(QChar(l.cyrillic));
+        if (t[0].script() == QChar::Script_Cyrillic && t[0].isUpper() && t[0].isLetter())
+            return t;
+    }
+    if (t.isEmpty())
+        throw EFDException(QStringLiteral("Field \"VAT\": a value is needed"));
+    throw EFDException(
+        QStringLiteral("Field \"VAT\": \"%1\" is not a tax group; it is one Cyrillic capital letter, as А, Ђ or Е")
+            .arg(t));
+}
+
 } // namespace qn::app
 
 void TArticle::setFieldText(TArticleField field, const QString &text)
@@ -105,7 +161,10 @@ void TArticle::setFieldText(TArticleField field, const QString &text)
     switch (info.kind) {
     case K::Integer: {
         std::optional<qint32> value;
-        if (!text.trimmed().isEmpty()) {
+        // The register needs every one of them: an empty cell would be sent as 0.
+        if (text.trimmed().isEmpty())
+            refuse(field, QStringLiteral("a value is needed"));
+        {
             const auto v = qn::app::parseInteger(text);
             if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
                 refuse(field, QStringLiteral("\"%1\" is not a valid integer").arg(text));
@@ -130,7 +189,14 @@ void TArticle::setFieldText(TArticleField field, const QString &text)
     case K::Decimal: {
         TDecimal4 value;
         if (!text.trimmed().isEmpty()) {
-            value = qn::dec4::parse(text);
+            // A comma is the decimal point as typed on a Serbian keyboard; a
+            // second separator would be a thousands separator, which is not
+            // guessed at.
+            if (text.count(u'.') + text.count(u',') > 1)
+                refuse(field, QStringLiteral("\"%1\" has more than one decimal separator; write the number without "
+                                             "thousands separators, as 1234.50")
+                                  .arg(text));
+            value = qn::dec4::parse(QString(text).replace(u',', u'.'));
             if (!value)
                 refuse(field, QStringLiteral("\"%1\" is not a valid number").arg(text));
         }
@@ -161,23 +227,28 @@ void TArticle::setFieldText(TArticleField field, const QString &text)
         return;
     }
     case K::Text8:
-    case K::Text:
-        if (text.size() > info.size)
-            refuse(field, QStringLiteral("\"%1\" is longer than %2 characters").arg(text).arg(info.size));
-        if (info.kind == K::Text8 && !qn::app::fitsCodePage1251(text))
-            refuse(field, QStringLiteral("\"%1\" holds a character outside code page 1251").arg(text));
+    case K::Text: {
+        // A letter typed or pasted as a base letter and a combining mark is the
+        // one precomposed letter the register knows.
+        const QString t = info.kind == K::Text ? text.normalized(QString::NormalizationForm_C) : text;
+        if (const QString bad = qn::app::refusedCharacter(t, info.kind == K::Text); !bad.isEmpty())
+            refuse(field, bad);
+        if (field == F::VAT) {
+            VAT = qn::app::taxGroupLetter(t);
+            return;
+        }
+        if (t.size() > info.size)
+            refuse(field, QStringLiteral("\"%1\" is longer than %2 characters").arg(t).arg(info.size));
         switch (field) {
-        case F::VAT:
-            VAT = text;
-            break;
         case F::Name:
-            Name = text;
+            Name = t;
             break;
         default:
-            Barcode[static_cast<int>(field) - static_cast<int>(F::Barcode1)] = text;
+            Barcode[static_cast<int>(field) - static_cast<int>(F::Barcode1)] = t;
             break;
         }
         return;
+    }
     }
 }
 

@@ -64,8 +64,10 @@ struct TArticle {
     bool operator==(const TArticle &) const = default;
 
     // Assigns a field from text the way the table does for typed, read and
-    // imported values: integer and decimal fields take "." as separator and an
-    // empty text leaves them empty; the range, size and code page are checked.
+    // imported values: integer fields need a value in their range; decimal
+    // fields take "." or "," as the decimal point (never both) and an empty
+    // text leaves them empty; text fields refuse control characters and
+    // characters the register cannot hold, and a VAT is a tax group letter.
     // Throws EFDException with a readable text when the value is refused; the
     // record is then unchanged.
     void setFieldText(TArticleField field, const QString &text);
@@ -86,5 +88,21 @@ std::optional<qint64> parseInteger(const QString &text);
 
 // True when every character of `text` has a place in Windows-1251.
 bool fitsCodePage1251(const QString &text);
+
+// A character for a message: "é" (U+00E9); control, format and space
+// characters only by their code (U+0009), so that nothing invisible or
+// terminal-driving is printed.
+QString describeCharacter(char32_t c);
+
+// Why `text` cannot be stored in a text field, naming the first character
+// that is refused and its position; empty when it can. Control characters are
+// refused everywhere (a TAB would shift the register's fields); an article
+// name must fit the register's code page, the other text fields Windows-1251.
+QString refusedCharacter(const QString &text, bool registerName);
+
+// The tax group letter of a VAT text: one Cyrillic capital letter; a Latin A
+// or E is taken as the Cyrillic letter it looks like. Throws EFDException
+// otherwise.
+QString taxGroupLetter(const QString &text);
 
 } // namespace qn::app

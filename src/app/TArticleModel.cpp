@@ -124,7 +124,7 @@ bool TArticleModel::setData(const QModelIndex &index, const QVariant &value, int
         fTable->setFieldText(index.row(), field, value.toString());
         return true;
     } catch (const EFDException &e) {
-        Q_EMIT valueRejected(e.message());
+        Q_EMIT valueRejected(QStringLiteral("Row %1: %2").arg(index.row() + 1).arg(e.message()));
         return false;
     }
 }
@@ -154,7 +154,7 @@ bool TArticleModel::acceptsTypedChar(int column, QChar c)
 {
     if (!isDecimalColumn(column))
         return true;
-    return (c >= u'0' && c <= u'9') || c == u'.';
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; // a comma is the decimal point
 }
 
 int TArticleModel::maxLength(int column)

@@ -428,33 +428,47 @@ TOperationResult TArticleOperations::importFromCsvNew(const QString &fileName)
 
 TOperationResult TArticleOperations::importLines(const QString &fileName, TCsvLayout layout)
 {
+    // All or nothing: the whole file is read and checked before the table is
+    // touched, so a bad line, a wrong layout or a file over a limit leaves the
+    // previous table as it was.
     TOperationResult r;
     TOperationResult *outer = std::exchange(fCurrent, &r);
     fStopRead = false;
-    fTable->clear();
-    fTable->suspendUpdates();
     {
         TBusy busy(this);
-        int lineNo = 0;
-        try {
-            const QStringList lines = loadCsvLines(fileName, layout);
-            if (!lines.isEmpty()) {
-                gaugeStart(lines.size());
-                fTable->reserve(int(lines.size()) - 1);
-                for (lineNo = 2; lineNo <= lines.size(); ++lineNo) {
-                    pump();
-                    fTable->append(parseCsvLine(lines[lineNo - 1], layout));
-                    ++r.rows;
-                    gaugeStep();
-                }
+        qint64 gaugeMax = -1;
+        TCsvImport imported = readCsvFile(fileName, layout, fCsvOptions, [this, &gaugeMax](qint64 line, qint64 lines) {
+            if (lines > 0 && lines != gaugeMax) {
+                gaugeMax = lines;
+                gaugeStart(lines);
             }
-        } catch (const std::exception &e) {
+            pump();
+            if (lines > 0 && line > fGaugePos && fProgress)
+                fProgress->setPosition(fGaugePos = qMin(line, lines));
+        });
+        if (!imported.ok()) {
             r.outcome = TOperationResult::Failed;
-            const QString where = lineNo > 0 ? QStringLiteral("Line %1: ").arg(lineNo) : QString();
-            alert(prefixed("importFromXml", where + exceptionText(e)));
+            alert(imported.failureText(fileName));
+        } else if (!imported.suspectNames.isEmpty() && fCsvOptions.askWhenNamesLookWrong &&
+                   !(fDialogs && fDialogs->question(fCaption, imported.suspectNamesQuestion(), false))) {
+            r.outcome = TOperationResult::Cancelled;
+            r.message = QStringLiteral("\"%1\" was not imported; the table is unchanged.").arg(fileName);
+        } else {
+            fTable->suspendUpdates();
+            fTable->clear();
+            fTable->reserve(int(imported.rows.size()));
+            for (TArticle &a : imported.rows)
+                fTable->append(std::move(a));
+            r.rows = fTable->count();
+            fTable->resumeUpdates();
+            if (imported.lines > 0 && fProgress) {
+                gaugeStart(imported.lines);
+                fProgress->setPosition(fGaugePos = imported.lines);
+            }
+            if (const QString note = imported.defaultsNote(); !note.isEmpty())
+                info(note);
         }
     }
-    fTable->resumeUpdates();
     fCurrent = outer;
     return r;
 }

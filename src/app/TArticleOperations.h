@@ -56,6 +56,9 @@ public:
     void setProgress(IProgress *progress) { fProgress = progress; }
     void setMessagePump(IMessagePump *pump) { fPump = pump; }
     TArticleTable *table() const { return fTable; }
+    // How the next imports read old-layout files (their code page).
+    void setCsvReadOptions(const qn::app::TCsvReadOptions &options) { fCsvOptions = options; }
+    const qn::app::TCsvReadOptions &csvReadOptions() const { return fCsvOptions; }
     // Caption of the message boxes (empty: the driver's default).
     void setMessageCaption(const QString &caption) { fCaption = caption; }
 
@@ -147,6 +150,7 @@ private:
     IProgress *fProgress = nullptr;
     IMessagePump *fPump = nullptr;
     QString fCaption;
+    qn::app::TCsvReadOptions fCsvOptions;
     TDeviceErrorReporter fReporter;
     std::atomic<bool> fStopRead{false};
     bool fWorking = false;

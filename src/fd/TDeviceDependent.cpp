@@ -120,6 +120,13 @@ QString expandSpecialSymbols(TFiscalDevice &device, const QString &text)
 
 } // namespace
 
+// A format-2 answer whose result field is not 0 (a refusal, or a field that is
+// no number at all) identifies nothing.
+static bool refused(TFiscalDevice &device, bool wide)
+{
+    return wide && device.errContainer() && device.errContainer()->LastErrorCode() != 0;
+}
+
 bool TI90::queryA(TFiscalDevice &device)
 {
     const bool wide = device.dd()->LowLevel().ProtocolType() == TPacketFormat::protocol_Type2;
@@ -128,7 +135,7 @@ bool TI90::queryA(TFiscalDevice &device)
     if (wide)
         input += QStringLiteral("[\\t]");
     QString output;
-    if (!device.customCommand(90, expandSpecialSymbols(device, input), output))
+    if (!device.customCommand(90, expandSpecialSymbols(device, input), output) || refused(device, wide))
         return false;
     const QStringList &fields = device.answerFieldsList();
     if (fields.isEmpty())
@@ -147,7 +154,7 @@ bool TI90::queryB(TFiscalDevice &device)
     resetLists(device);
     const QString input = wide ? expandSpecialSymbols(device, QStringLiteral("[\\t]")) : QString();
     QString output;
-    if (!device.customCommand(90, input, output))
+    if (!device.customCommand(90, input, output) || refused(device, wide))
         return false;
     const QStringList &fields = device.answerFieldsList();
     if (fields.isEmpty())

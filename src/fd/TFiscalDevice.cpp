@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,9 @@ constexpr int kMissingSoh = -33002;
 constexpr int kNoContainer = -33017;
 constexpr int kNoMisc = -33016;
 constexpr int kNoConnector = -33019;
+constexpr int kStopped = TFiscalDevice::kStoppedCode;
+// Stands for a byte deadline (exitByTimeValue) of 0.
+constexpr qint64 kDefaultByteDeadlineMs = 1000;
 
 void appendHex(quint8 b, QString &target)
 {
@@ -92,6 +96,8 @@ TFiscalDevice::TFiscalDevice(QObject *owner)
 {
     fRS232 = new TRS232Connector(this, this);
     fTCPIP = new TTCPIPConnector(this, this);
+    fRS232->setWaitControl(&fWait);
+    fTCPIP->setWaitControl(&fWait);
     fDD = new TDeviceDependent(this);
     fOPOS = new TROPOS(this);
 }
@@ -272,6 +278,15 @@ bool TFiscalDevice::read_DeviceByte(quint8 &b)
             setCode(kNoConnector);
             return false;
         }
+        if (fWait.stopRequested()) {
+            setCode(kStopped);
+            return false;
+        }
+        // The command's overall deadline holds whatever the line sends.
+        if (fWait.deadlinePassed()) {
+            fHardExitByTime = true;
+            return false;
+        }
         bool got = false;
         try {
             quint32 count = 1;
@@ -289,15 +304,36 @@ bool TFiscalDevice::read_DeviceByte(quint8 &b)
             return true;
         }
         b = 0;
+        if (fWait.stopRequested()) {
+            setCode(kStopped);
+            return false;
+        }
         // A line that is no longer open answers at once: asking again until the
         // deadline would only spin. The attempt fails with the connector's code.
         if (!c->Active())
             return false;
-        const qint64 limit = c->exitByTime() ? qint64(c->exitByTimeValue()) : fReadLimitWithoutDeadline;
-        fHardExitByTime = t0.elapsed() >= limit;
+        const qint64 byteDeadline = c->exitByTimeValue() != 0 ? qint64(c->exitByTimeValue()) : kDefaultByteDeadlineMs;
+        const qint64 limit = c->exitByTime() ? byteDeadline : fReadLimitWithoutDeadline;
+        fHardExitByTime = t0.elapsed() >= limit || fWait.deadlinePassed();
         if (fHardExitByTime)
             return false;
     }
+}
+
+qint64 TFiscalDevice::commandTimeBudget(int requestBytes) const
+{
+    const TFDConnector *c = activeConnector();
+    if (!c)
+        return fCommandTimeLimit;
+    const qint64 byteDeadline = !c->exitByTime()            ? fReadLimitWithoutDeadline
+                                : c->exitByTimeValue() != 0 ? qint64(c->exitByTimeValue())
+                                                            : kDefaultByteDeadlineMs;
+    // The first byte: whole connector reads until the byte deadline passed.
+    const qint64 read = std::max<qint64>(c->readTimeLimitMs(), 1);
+    const qint64 firstByte = std::max<qint64>(1, (byteDeadline + read - 1) / read) * read;
+    const qint64 attempt = qint64(c->writeTimeLimitMs(quint32(std::max(requestBytes, 0)))) + firstByte + byteDeadline;
+    const qint64 total = qint64(std::max(fRepeatCount, 1)) * attempt + fSynAllowance;
+    return std::min(total, fCommandTimeLimit);
 }
 
 bool TFiscalDevice::receive_Answer(quint16 command)
@@ -331,7 +367,7 @@ bool TFiscalDevice::receive_Answer(quint16 command)
                 s->byteCursor = cursorFor(fDecoder.section());
             quint8 b = 0;
             if (!read_DeviceByte(b)) {
-                if (fHardExitByTime) {
+                if (fHardExitByTime && !fWait.stopRequested()) {
                     try {
                         if (TFDConnector *c = activeConnector())
                             c->clearIOBuffers();
@@ -510,9 +546,31 @@ bool TFiscalDevice::exchange_Packet(quint16 command, const quint8 *data, int len
         return false;
     }
 
+    // One deadline for the whole command, every attempt and every wait in it;
+    // an exchange nested in this one (the identification of an open on each
+    // command) keeps within the outer deadline and hands it back afterwards.
+    struct DeadlineScope {
+        TWaitControl &w;
+        const QDeadlineTimer outer;
+        DeadlineScope(TWaitControl &wait, qint64 ms) : w(wait), outer(wait.deadline())
+        {
+            const QDeadlineTimer own(ms);
+            w.setDeadline(outer.isForever() || own.deadline() < outer.deadline() ? own : outer);
+        }
+        ~DeadlineScope() { w.setDeadline(outer); }
+    } deadline(fWait, commandTimeBudget(fMessage_Position));
+
     bool result = false;
     try {
         for (int attempt = 1; attempt <= fRepeatCount; ++attempt) {
+            if (fWait.stopRequested()) {
+                setCode(kStopped);
+                break;
+            }
+            if (fWait.deadlinePassed()) {
+                setCode(kTimeout);
+                break;
+            }
             if (!prepare_Connection())
                 continue;
             clearStatusBitStates();
@@ -734,6 +792,10 @@ bool TFiscalDevice::customCommand(quint16 CommandValue, const QString &inputText
     if (check_Components() != 0)
         return false;
     QMutexLocker locker(&fLock);
+    if (fWait.stopRequested()) {
+        setCode(kStopped); // nothing is sent after a stop
+        return false;
+    }
     bool result = false;
     const bool wide = fDD->LowLevel().ProtocolType() == TPacketFormat::protocol_Type2;
     const bool bare90 = wide && CommandValue == kIdentificationCommand && !inputText.contains(QLatin1Char('\t'));

@@ -11,6 +11,7 @@
 #include "fd/commands/CommandTypes.h"
 #include "misc/TFDMisc.h"
 #include "transport/IConnectorOwner.h"
+#include "transport/TWaitControl.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -97,6 +98,35 @@ public:
     // many milliseconds (60 s by default), so that a dead line cannot hang the caller.
     qint64 readLimitWithoutDeadline() const { return fReadLimitWithoutDeadline; }
     void setReadLimitWithoutDeadline(qint64 ms) { fReadLimitWithoutDeadline = ms; }
+
+    // Every command has one overall deadline: for each attempt the time its
+    // write may take, the wait for the answer's first byte (the connector's
+    // read timeout, repeated until the byte deadline exitByTimeValue passed)
+    // and one more byte deadline for the rest of the answer; plus synAllowance
+    // for a register that keeps saying "wait, I am busy" (SYN). SYN bytes keep
+    // the wait going, garbage bytes do too, but never past the deadline; then
+    // the command fails with -6 (timeout). The sum is capped at
+    // commandTimeLimit. Milliseconds; 0 or less stands for the default.
+    qint64 commandTimeLimit() const { return fCommandTimeLimit; }
+    void setCommandTimeLimit(qint64 ms) { fCommandTimeLimit = ms > 0 ? ms : kDefaultCommandTimeLimitMs; }
+    qint64 synAllowance() const { return fSynAllowance; }
+    void setSynAllowance(qint64 ms) { fSynAllowance = ms >= 0 ? ms : kDefaultSynAllowanceMs; }
+    // The overall deadline of a command whose request has that many bytes on
+    // the line, with the current connector and settings.
+    qint64 commandTimeBudget(int requestBytes) const;
+    static constexpr qint64 kDefaultCommandTimeLimitMs = 60000;
+    static constexpr qint64 kDefaultSynAllowanceMs = 30000;
+
+    // Stop: ends the running command's waits (packet exchange, the
+    // connectors' reads and writes) within TWaitControl::kSliceMs, and makes
+    // every further command fail at once, both with -33031 ("The operation is
+    // canceled by user."), until clearStop(). requestStop may be called from
+    // any thread and from a signal handler; a loop of commands sees the code
+    // and ends.
+    void requestStop() noexcept { fWait.requestStop(); }
+    void clearStop() noexcept { fWait.clearStop(); }
+    bool stopRequested() const noexcept { return fWait.stopRequested(); }
+    static constexpr int kStoppedCode = -33031;
 
     // Where the "component not assigned" message boxes go; nullptr: the Qt warning log.
     IDialogs *dialogs() const { return fDialogs; }
@@ -300,6 +330,9 @@ private:
 
     IDialogs *fDialogs = nullptr;
     qint64 fReadLimitWithoutDeadline = 60000;
+    qint64 fCommandTimeLimit = kDefaultCommandTimeLimitMs;
+    qint64 fSynAllowance = kDefaultSynAllowanceMs;
+    TWaitControl fWait;
     QRecursiveMutex fLock;
     fdpacket::TAnswerDecoder fDecoder;
 };

@@ -147,6 +147,16 @@ int TFDConnector::identifyAfterConnect(int delayMs)
     if (!o || !o->connectorGetAfterConnect())
         return 0;
     if (delayMs > 0)
-        QThread::msleep(quint64(delayMs)); // the device needs a moment before it answers
+        sleepStoppable(delayMs); // the device needs a moment before it answers
+    if (waitControl()->stopRequested())
+        return -3;
     return o->connectorGetFromDevice() ? 0 : -3;
+}
+
+void TFDConnector::sleepStoppable(qint64 ms) const
+{
+    const TWaitControl &w = *waitControl();
+    const QDeadlineTimer until(ms);
+    for (int slice = w.sliceMs(until.remainingTime()); slice > 0; slice = w.sliceMs(until.remainingTime()))
+        QThread::msleep(quint64(slice));
 }

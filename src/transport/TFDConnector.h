@@ -3,6 +3,7 @@
 #pragma once
 
 #include "transport/IConnectorOwner.h"
+#include "transport/TWaitControl.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,12 @@ public:
 
     virtual bool Active() const = 0;
 
+    // Longest time one readByte may wait when nothing comes, and one write of
+    // count bytes may take, milliseconds (a timeout of 0 stands for the
+    // default). The device component adds them up into a command's deadline.
+    virtual quint32 readTimeLimitMs() const = 0;
+    virtual quint32 writeTimeLimitMs(quint32 count) const = 0;
+
     // The engine's overall deadline for one answer byte.
     bool exitByTime() const { return fExitByTime; }
     void setExitByTime(bool v) { fExitByTime = v; }
@@ -52,6 +59,13 @@ public:
     // used again when the assigned one is destroyed).
     TSniffer *Sniffer() const;
     void setSniffer(TSniffer *sniffer);
+
+    // What bounds this connector's waits besides its timeouts: a stop request
+    // and the running command's deadline. The connector has one of its own;
+    // the device component hands both connectors its own instead (nullptr
+    // goes back to the connector's own).
+    TWaitControl *waitControl() const { return fWait ? fWait : &fOwnWait; }
+    void setWaitControl(TWaitControl *wait) { fWait = wait; }
 
 protected:
     TErrContainer *errContainer() const;
@@ -80,6 +94,8 @@ protected:
     // After a connection: when the owner asks for it, waits delayMs and reads
     // the identification; 0 on success or when not asked, -3 when it failed.
     int identifyAfterConnect(int delayMs = 0);
+    // Sleeps ms milliseconds in slices, ending early on a stop request.
+    void sleepStoppable(qint64 ms) const;
 
     enum class TDirection { FromDevice, ToDevice };
     // The course of one transfer of count bytes at bytes: the code is -10 until
@@ -122,4 +138,6 @@ private:
     IConnectorOwner *fOwner = nullptr;
     TSniffer *fOwnSniffer = nullptr;
     QPointer<TSniffer> fSniffer;
+    TWaitControl *fWait = nullptr;
+    mutable TWaitControl fOwnWait;
 };

@@ -15,8 +15,10 @@
 namespace {
 
 constexpr quint32 kMaxDword = std::numeric_limits<quint32>::max();
-// Used when both write timeouts are 0 (the platform would wait without limit).
-constexpr qint64 kUnboundedWriteMs = 10000;
+// A timeout of 0 stands for the default (the platform would not wait at all,
+// or wait without limit): the read total and the write constant.
+constexpr qint64 kDefaultReadTotalMs = 3200;
+constexpr qint64 kDefaultWriteConstantMs = 3000;
 
 struct FlagBit {
     int index;
@@ -39,8 +41,10 @@ TRS232Connector::TRS232Connector(IConnectorOwner *owner, QObject *parent) : TFDC
 
 TRS232Connector::~TRS232Connector()
 {
-    if (fPortImpl->isOpen())
+    if (fPortImpl->isOpen()) {
+        fPortImpl->clear(QSerialPort::Output); // closing must not wait for a line that stopped draining
         fPortImpl->close();
+    }
 }
 
 void TRS232Connector::Assign(const TRS232Connector &source)
@@ -320,6 +324,9 @@ int TRS232Connector::closeConnection()
         return -1;
     }
     try {
+        // Unsent output is discarded first: a line that stopped draining would
+        // otherwise hold the close until the driver gives up on it.
+        fPortImpl->clear(QSerialPort::Output);
         fPortImpl->close();
         fPortImpl->clearError();
         setCode(0);
@@ -400,15 +407,14 @@ quint32 TRS232Connector::writeBuffer(const quint8 *buffer, quint32 buffLength)
 quint32 TRS232Connector::readRaw(quint8 *buffer, quint32 count)
 {
     const TCommTimeouts &t = fCommTimeouts;
+    const TWaitControl &w = *waitControl();
     const bool intervalLimited = t.ReadIntervalTimeout != 0 && t.ReadIntervalTimeout != kMaxDword;
     qint64 totalMs = qint64(t.ReadTotalTimeoutMultiplier) * count + t.ReadTotalTimeoutConstant;
-    if (totalMs == 0) {
-        // No total limit configured: bound the wait for the first byte by the
-        // interval timeout instead of waiting without end; with no interval
-        // either, return what is there now.
-        totalMs = intervalLimited ? qint64(t.ReadIntervalTimeout) : 0;
-    }
-    const QDeadlineTimer total(totalMs);
+    // No total limit configured means the default one: a read that returned at
+    // once would have its caller ask again and again without sleeping.
+    if (totalMs == 0)
+        totalMs = kDefaultReadTotalMs;
+    const QDeadlineTimer total = w.bound(totalMs);
     QDeadlineTimer gap(QDeadlineTimer::Forever);
     quint32 got = 0;
     while (got < count) {
@@ -423,45 +429,66 @@ quint32 TRS232Connector::readRaw(quint8 *buffer, quint32 count)
         }
         const qint64 remaining =
             std::min(total.remainingTime(), gap.isForever() ? total.remainingTime() : gap.remainingTime());
-        if (remaining <= 0)
+        const int slice = w.sliceMs(remaining);
+        if (slice <= 0)
             break;
-        // Sleeps in the kernel until data arrives or the time is up.
-        if (!fPortImpl->waitForReadyRead(int(std::min<qint64>(remaining, std::numeric_limits<int>::max())))) {
-            const bool timedOut =
-                fPortImpl->error() == QSerialPort::TimeoutError || fPortImpl->error() == QSerialPort::NoError;
-            fPortImpl->clearError();
-            if (!timedOut && fPortImpl->bytesAvailable() == 0) {
-                // The line is broken (device gone, peer hung up): the port answers at
-                // once from now on. Let the read last its timeout so that a caller
-                // that keeps asking does not spin.
-                const qint64 rest = total.remainingTime();
-                if (rest > 0)
-                    QThread::msleep(quint64(rest));
-            }
-            if (fPortImpl->bytesAvailable() == 0)
-                break;
+        // Sleeps in the kernel until data arrives or the slice is over.
+        if (fPortImpl->waitForReadyRead(slice))
+            continue;
+        const bool timedOut =
+            fPortImpl->error() == QSerialPort::TimeoutError || fPortImpl->error() == QSerialPort::NoError;
+        fPortImpl->clearError();
+        if (!timedOut && fPortImpl->bytesAvailable() == 0) {
+            // The line is broken (device gone, peer hung up): the port answers at
+            // once from now on. Let the read last its timeout so that a caller
+            // that keeps asking does not spin.
+            sleepStoppable(total.remainingTime());
+            break;
         }
     }
     return got;
 }
 
-quint32 TRS232Connector::writeRaw(const quint8 *buffer, quint32 count)
+quint32 TRS232Connector::writeTimeLimitMs(quint32 count) const
 {
     const TCommTimeouts &t = fCommTimeouts;
-    qint64 totalMs = qint64(t.WriteTotalTimeoutMultiplier) * count + t.WriteTotalTimeoutConstant;
-    if (totalMs == 0)
-        totalMs = kUnboundedWriteMs;
-    const QDeadlineTimer deadline(totalMs);
+    const qint64 constant = t.WriteTotalTimeoutConstant != 0 ? t.WriteTotalTimeoutConstant : kDefaultWriteConstantMs;
+    // One deadline for the whole write: the constant plus twice the bytes'
+    // time on the line (ten bit times a byte). The per-byte multiplier only
+    // ever shortens it; on its own it would let a line that stopped draining
+    // hold a long request for minutes.
+    const qint64 baud = fBaudRate > 0 ? fBaudRate : 115200;
+    qint64 ms = constant + (qint64(count) * 10 * 1000 * 2 + baud - 1) / baud;
+    if (t.WriteTotalTimeoutMultiplier != 0)
+        ms = std::min<qint64>(ms, qint64(t.WriteTotalTimeoutMultiplier) * count + constant);
+    return quint32(std::min<qint64>(ms, kMaxDword));
+}
+
+quint32 TRS232Connector::readTimeLimitMs() const
+{
+    const TCommTimeouts &t = fCommTimeouts;
+    const qint64 total = qint64(t.ReadTotalTimeoutMultiplier) + t.ReadTotalTimeoutConstant;
+    return quint32(std::min<qint64>(total != 0 ? total : kDefaultReadTotalMs, kMaxDword));
+}
+
+quint32 TRS232Connector::writeRaw(const quint8 *buffer, quint32 count)
+{
+    const TWaitControl &w = *waitControl();
+    const QDeadlineTimer deadline = w.bound(writeTimeLimitMs(count));
     const qint64 queued = fPortImpl->write(reinterpret_cast<const char *>(buffer), count);
     if (queued < 0) {
         fPortImpl->clearError();
         return 0;
     }
-    // Flush: wait until the port took everything (or the write timeout passed).
+    // Flush: wait until the port took everything, the deadline passed or a stop came.
     while (fPortImpl->bytesToWrite() > 0) {
-        const qint64 remaining = deadline.remainingTime();
-        if (remaining <= 0 || !fPortImpl->waitForBytesWritten(int(std::min<qint64>(remaining, 1 << 30))))
+        const int slice = w.sliceMs(deadline.remainingTime());
+        if (slice <= 0)
             break;
+        if (!fPortImpl->waitForBytesWritten(slice) && fPortImpl->error() != QSerialPort::TimeoutError &&
+            fPortImpl->error() != QSerialPort::NoError)
+            break;
+        fPortImpl->clearError();
     }
     const qint64 pending = fPortImpl->bytesToWrite();
     if (pending > 0)

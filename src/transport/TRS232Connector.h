@@ -106,6 +106,9 @@ public:
     // The device that open uses: portPath when set, otherwise the port number's device.
     QString deviceName() const;
 
+    quint32 readTimeLimitMs() const override;
+    quint32 writeTimeLimitMs(quint32 count) const override;
+
 private:
     int create_Handle();
     int read_DCB();

@@ -13,6 +13,7 @@ namespace {
 constexpr int kDisconnectWaitMs = 1000;
 constexpr int kReadableWaitMs = 1000;
 constexpr qint64 kWriteWaitMs = 5000;
+constexpr int kDefaultReadTimeoutMs = 1000; // stands for a read timeout of 0 or less
 
 } // namespace
 
@@ -75,9 +76,16 @@ int TTCPIPConnector::connectStep()
         fSocket->abort();
         fSocket->connectToHost(fAddress, fPort);
         // A refused or unreachable host is the client's "cannot connect" failure.
-        if (!fSocket->waitForConnected(fConnectTimeout)) {
-            fSocket->abort();
-            throw EFDException(fSocket->errorString());
+        const TWaitControl &w = *waitControl();
+        const QDeadlineTimer deadline(std::max(fConnectTimeout, 1));
+        while (fSocket->state() != QAbstractSocket::ConnectedState) {
+            const int slice = w.sliceMs(deadline.remainingTime());
+            if (slice <= 0 ||
+                (!fSocket->waitForConnected(slice) && fSocket->error() != QAbstractSocket::SocketTimeoutError)) {
+                fSocket->abort();
+                throw EFDException(slice <= 0 && w.stopRequested() ? QStringLiteral("stopped")
+                                                                   : fSocket->errorString());
+            }
         }
     }
     return Active() ? 0 : -1;
@@ -87,6 +95,12 @@ int TTCPIPConnector::disconnectStep()
 {
     if (!Active())
         return 0;
+    if (fSocket->bytesToWrite() > 0) {
+        // Unsent output is discarded: a peer that stopped reading would hold
+        // the disconnect until it gives up.
+        fSocket->abort();
+        return 0;
+    }
     fSocket->disconnectFromHost();
     if (fSocket->state() != QAbstractSocket::UnconnectedState && !fSocket->waitForDisconnected(kDisconnectWaitMs)) {
         fSocket->abort();
@@ -154,9 +168,46 @@ bool TTCPIPConnector::check_Readable()
     return fSocket->bytesAvailable() > 0 || fSocket->waitForReadyRead(kReadableWaitMs);
 }
 
+quint32 TTCPIPConnector::readTimeLimitMs() const
+{
+    return quint32(fReadTimeout > 0 ? fReadTimeout : kDefaultReadTimeoutMs);
+}
+
+quint32 TTCPIPConnector::writeTimeLimitMs(quint32) const
+{
+    return quint32(kWriteWaitMs);
+}
+
+bool TTCPIPConnector::waitReadable()
+{
+    const TWaitControl &w = *waitControl();
+    const QDeadlineTimer deadline = w.bound(readTimeLimitMs());
+    while (fSocket->bytesAvailable() == 0) {
+        const int slice = w.sliceMs(deadline.remainingTime());
+        if (slice <= 0)
+            return false;
+        if (!fSocket->waitForReadyRead(slice) && fSocket->error() != QAbstractSocket::SocketTimeoutError)
+            return fSocket->bytesAvailable() > 0; // closed by the peer or broken
+    }
+    return true;
+}
+
+bool TTCPIPConnector::flushWithin(QDeadlineTimer deadline)
+{
+    const TWaitControl &w = *waitControl();
+    while (fSocket->bytesToWrite() > 0) {
+        const int slice = w.sliceMs(deadline.remainingTime());
+        if (slice <= 0)
+            return false;
+        if (!fSocket->waitForBytesWritten(slice) && fSocket->error() != QAbstractSocket::SocketTimeoutError)
+            return false;
+    }
+    return true;
+}
+
 bool TTCPIPConnector::readOne(quint8 &b)
 {
-    if (fSocket->bytesAvailable() == 0 && !fSocket->waitForReadyRead(fReadTimeout))
+    if (!waitReadable())
         return false;
     char c = 0;
     if (!fSocket->getChar(&c))
@@ -229,11 +280,10 @@ quint32 TTCPIPConnector::writeBuffer(const quint8 *buffer, quint32 buffLength)
         return 0;
     }
     try {
+        const QDeadlineTimer deadline = waitControl()->bound(writeTimeLimitMs(buffLength));
         const qint64 queued = buffer ? fSocket->write(reinterpret_cast<const char *>(buffer), buffLength) : -1;
-        const QDeadlineTimer deadline(kWriteWaitMs);
-        while (queued >= 0 && fSocket->bytesToWrite() > 0 && !deadline.hasExpired())
-            if (!fSocket->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
-                break;
+        if (queued >= 0)
+            flushWithin(deadline);
         if (queued != qint64(buffLength) || fSocket->bytesToWrite() > 0) {
             // A write that did not go out is a failure, not a success with nothing sent.
             setCode(-10);
@@ -260,11 +310,10 @@ bool TTCPIPConnector::writeByte(quint8 byteValue)
         return false;
     transfer(TDirection::ToDevice, &byteValue, 1, true, [&] {
         const char c = char(byteValue);
+        const QDeadlineTimer deadline = waitControl()->bound(writeTimeLimitMs(1));
         const qint64 queued = fSocket->write(&c, 1);
-        const QDeadlineTimer deadline(kWriteWaitMs);
-        while (queued == 1 && fSocket->bytesToWrite() > 0 && !deadline.hasExpired())
-            if (!fSocket->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
-                break;
+        if (queued == 1)
+            flushWithin(deadline);
         return queued == 1 && fSocket->bytesToWrite() == 0 ? 1 : 0;
     });
     return code() == 0;

@@ -4,6 +4,8 @@
 
 #include "transport/TFDConnector.h"
 
+#include <QDeadlineTimer>
+
 class QTcpSocket;
 
 class TTCPIPConnector : public TFDConnector {
@@ -26,6 +28,8 @@ public:
     bool writeByte(quint8 byteValue) override;
     quint32 writeBuffer(const quint8 *buffer, quint32 buffLength) override;
     bool Active() const override;
+    quint32 readTimeLimitMs() const override;
+    quint32 writeTimeLimitMs(quint32 count) const override;
 
     // Host and port; changes are ignored while connected.
     QString Address() const { return fAddress; }
@@ -33,7 +37,7 @@ public:
     quint16 port() const { return fPort; }
     void setPort(quint16 v);
 
-    // Read timeout of one byte, milliseconds (1000).
+    // Read timeout of one byte, milliseconds (1000; 0 or less stands for 1000).
     int readTimeout() const { return fReadTimeout; }
     void setReadTimeout(int ms) { fReadTimeout = ms; }
     // Time to wait for the connection to be established, milliseconds.
@@ -49,6 +53,10 @@ private:
     // Prologue shared by the operations: component check; false when it failed.
     bool checkAll();
     bool readOne(quint8 &b);
+    // Waits for a byte within the read timeout, in slices that see a stop.
+    bool waitReadable();
+    // Waits until the socket took every byte; false when the deadline passed first.
+    bool flushWithin(QDeadlineTimer deadline);
 
     QTcpSocket *fSocket = nullptr;
     QString fAddress = QStringLiteral("127.0.0.1");

@@ -291,7 +291,8 @@ QWidget *TArticleCellDelegate::createEditor(QWidget *parent, const QStyleOptionV
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         const int column = index.column();
         if (TArticleModel::isDecimalColumn(column)) {
-            static const QRegularExpression digitsAndPoint(QStringLiteral("[0-9.]*"));
+            // A comma typed is the decimal point (a Serbian keyboard's).
+            static const QRegularExpression digitsAndPoint(QStringLiteral("[0-9.,]*"));
             line->setValidator(new QRegularExpressionValidator(digitsAndPoint, line));
         }
         if (const int max = TArticleModel::maxLength(column); max > 0)

@@ -174,6 +174,17 @@ QWidget *TfmMain::buildItemsPage()
         btn->setEnabled(b.enabledAtStart);
         this->*b.field = btn;
     }
+    // Beside the buttons: the code page of old-layout files.
+    auto *codePageLabel = new QLabel(QStringLiteral("Code page of OLD files:"), panel);
+    codePageLabel->setGeometry(kColumnLeft[4] + kButtonWidth + 6, kRowTop[0], 180, kButtonHeight);
+    fOldCodePage = new QComboBox(panel);
+    fOldCodePage->setObjectName(QStringLiteral("cbxOldCodePage"));
+    fOldCodePage->addItem(QStringLiteral("Windows-1251 (Cyrillic)"), 1251);
+    fOldCodePage->addItem(QStringLiteral("Windows-1250 (Latin)"), 1250);
+    fOldCodePage->setToolTip(QStringLiteral("How \"Import from OLD file...\" reads a file; "
+                                            "a file in UTF-8 is recognised by itself."));
+    fOldCodePage->setGeometry(kColumnLeft[4] + kButtonWidth + 6, kRowTop[1], 180, kButtonHeight);
+    codePageLabel->setBuddy(fOldCodePage);
     v->addWidget(panel);
     return page;
 }

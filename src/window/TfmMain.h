@@ -104,6 +104,9 @@ public:
     // --- Controls
     QComboBox *cbx_ComPorts() const { return fComPorts; }
     QComboBox *cbx_PCportSpeed() const { return fSpeeds; }
+    // The code page "Import from OLD file..." reads a file in (UTF-8 is
+    // recognised by itself); its item data is the code page number.
+    QComboBox *cbxOldCodePage() const { return fOldCodePage; }
     QLabel *lblDevice() const { return fDeviceLabel; }
     QPushButton *btnConnect() const { return fBtnConnect; }
     QTabWidget *jvpcMain() const { return fPages; }
@@ -157,6 +160,7 @@ private:
     // Controls.
     QComboBox *fComPorts = nullptr;
     QComboBox *fSpeeds = nullptr;
+    QComboBox *fOldCodePage = nullptr;
     QLabel *fDeviceLabel = nullptr;
     QPushButton *fBtnConnect = nullptr;
     QTabWidget *fPages = nullptr;

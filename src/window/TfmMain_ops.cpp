@@ -313,8 +313,12 @@ void TfmMain::importCsv(bool newLayout)
     fGrid->finishEditing();
     enterBusy();
     const QString file = chooseFile(IFileChooser::OpenCsv);
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
+        qn::app::TCsvReadOptions csv;
+        csv.oldCodePage = fOldCodePage->currentData().toInt();
+        fOps->setCsvReadOptions(csv);
         fOps->importFile(file, newLayout ? TCsvLayout::New : TCsvLayout::Old);
+    }
     leaveBusy();
 }
 

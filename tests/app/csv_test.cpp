@@ -2,8 +2,10 @@
 #include "ArticleTestSupport.h"
 #include "app/ArticleCsv.h"
 #include "app/TArticleOperations.h"
+#include "misc/CodePages.h"
 #include "support/TestFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,23 +91,45 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CsvLine, ::testing::Values(
     // Old layout: quotes, comma, one blank dropped, tax group 4 -> Ђ; fields it lacks keep the defaults.
     LineCase{TCsvLayout::Old, u"12;\"Hleb\";1 234,50;0;123;;x;4", u"12|Ђ|Hleb|1|0|1234.5|0||0|0|123|||"},
     LineCase{TCsvLayout::Old, u"12;Hleb;1;0;;;;", u"12|А|Hleb|1|0|1|0||0|0||||"},
-    LineCase{TCsvLayout::Old, u"12;Hleb;1;0;;;;2", u"12|2|Hleb|1|0|1|0||0|0||||"},
+    LineCase{TCsvLayout::Old, u"12;Hleb;1;0;;;;2", nullptr},                   // 2 is no tax group letter
+    LineCase{TCsvLayout::Old, u"12;Hleb;1;0;;;;E", u"12|Е|Hleb|1|0|1|0||0|0||||"}, // Latin E taken as Cyrillic
     LineCase{TCsvLayout::Old, u"12;Hleb;1;0;;;;5;", u"12|Е|Hleb|1|0|1|0||0|0||||"},
     LineCase{TCsvLayout::Old, u"12;Hleb;;;;;;1", u"12|А|Hleb|1|0|0|0||0|0||||"},
     LineCase{TCsvLayout::Old, u"7", u"7|А||1|0|0|0||0|0||||"},                 // missing columns read as empty
-    LineCase{TCsvLayout::Old, u"", u"|А||1|0|0|0||0|0||||"},                   // a blank line: empty PLU
+    LineCase{TCsvLayout::Old, u"", nullptr},                                   // no PLU (files skip blank lines)
     LineCase{TCsvLayout::Old, u"1 2;a;1;0", u"12|А|a|1|0|1|0||0|0||||"},
     LineCase{TCsvLayout::Old, u"1;a;1 000 000;0", nullptr},                    // only the first blank goes
-    LineCase{TCsvLayout::Old, u"1;Šljiva;1;0", u"1|А|?ljiva|1|0|1|0||0|0||||"}, // Windows-1251 round trip
+    LineCase{TCsvLayout::Old, u"1;Šljiva;1;0", u"1|А|Šljiva|1|0|1|0||0|0||||"}, // no lossy round trip
     LineCase{TCsvLayout::Old, u"1;\"a\"b\";1;0", u"1|А|a\"b|1|0|1|0||0|0||||"}, // inner quotes stay
     LineCase{TCsvLayout::Old, u"1;a;b;1;0", nullptr},                          // ";" in a name shifts the columns
     LineCase{TCsvLayout::Old, u"0;a;1;0", nullptr},
     LineCase{TCsvLayout::Old, u"24001;a;1;0", nullptr},
     LineCase{TCsvLayout::Old, u"1;a;1;2", nullptr},
     LineCase{TCsvLayout::Old, u"1;a;1.2.3;0", nullptr},
-    // New layout: empty single sale means on, VAT defaults to "1" without mapping.
-    LineCase{TCsvLayout::New, u"5;Čaj;;;;;;;;;;;;", u"5|1|Čaj|1|0|0|1|0|0|0||||"},
-    LineCase{TCsvLayout::New, u"5;Čaj;4;2;1;2,5;0;3;4;5;a;b;c;d;", u"5|4|Čaj|2|1|2.5|0|3|5|4|a|b|c|d"},
+    // New layout: empty single sale means on, VAT defaults to А; numbers are no tax groups here.
+    LineCase{TCsvLayout::New, u"5;Čaj;;;;;;;;;;;;", u"5|А|Čaj|1|0|0|1|0|0|0||||"},
+    LineCase{TCsvLayout::New, u"5;Čaj;Б;2;1;2,5;0;3;4;5;a;b;c;d;", u"5|Б|Čaj|2|1|2.5|0|3|5|4|a|b|c|d"},
+    LineCase{TCsvLayout::New, u"5;Čaj;4;2", nullptr},
+    LineCase{TCsvLayout::New, u"5;Čaj;A", u"5|А|Čaj|1|0|0|1|0|0|0||||"},
+    LineCase{TCsvLayout::New, u"5;Čaj;B", nullptr},                 // only A and E are taken as Cyrillic
+    LineCase{TCsvLayout::New, u"5;Čaj;а", nullptr},                 // a small letter is no tax group
+    // A quoted field runs to its closing quote: ";" inside, doubled quotes, and the
+    // undoubled quotes of files written before.
+    LineCase{TCsvLayout::New, u"7;\"Mleko; \"\"1L\"\"\";Е;", u"7|Е|Mleko; \"1L\"|1|0|0|1|0|0|0||||"},
+    LineCase{TCsvLayout::New, u"7;\"Mleko; \"1L\"\";Е;", u"7|Е|Mleko; \"1L\"|1|0|0|1|0|0|0||||"},
+    LineCase{TCsvLayout::New, u"7;\"\"\"\";Е", u"7|Е|\"|1|0|0|1|0|0|0||||"},
+    LineCase{TCsvLayout::New, u"7;\"a;b;Е", nullptr},                // no closing quote: every ";" separates
+    // Quoted text keeps its blanks; an unquoted barcode loses its first one.
+    LineCase{TCsvLayout::New, u"7;\" x \";Е;1;0;0;1;0;0;0;\"1 2\";1 2", u"7|Е| x |1|0|0|1|0|0|0|1 2|12||"},
+    // Thousands separators are not guessed at.
+    LineCase{TCsvLayout::New, u"7;x;Е;1;0;1.234,50", nullptr},
+    LineCase{TCsvLayout::New, u"7;x;Е;1;0;1,234.50", nullptr},
+    // Text the register cannot hold: control characters, characters outside its code page.
+    LineCase{TCsvLayout::New, u"7;Mleko\t12;Е", nullptr},
+    LineCase{TCsvLayout::New, u"7;x;Е;1;0;0;1;0;0;0;12\t3", nullptr},
+    LineCase{TCsvLayout::New, u"7;Café;Е", nullptr},
+    LineCase{TCsvLayout::New, u"7;Объект;Е", nullptr},
+    LineCase{TCsvLayout::New, u"7;Smörgås 😀;Е", nullptr},
     LineCase{TCsvLayout::New, u"\"5\";\"Čaj\";\"Ђ\";\"99\";\"0\";\"0.5\";\"1\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";",
              u"5|Ђ|Čaj|99|0|0.5|1|0|0|0||||"},
     LineCase{TCsvLayout::New, u"5;Čaj;А;100", nullptr},
@@ -116,7 +140,7 @@ TEST(CsvFiles, OldLayoutReadsWindows1251AndByteOrderMarkedFilesAlike)
 {
     const QStringList expected = {
         u"12|Ђ|Hleb|1|0|1234.5|0||0|0|123|||"_qs, u"13|А|Млеко 1л|1|1|89.9|0||0|0|8600000000017|77||"_qs,
-        u"14|2|Ђак|1|0|0.5|0||0|0||||"_qs,        u"15|Е|Ъгао|1|0|3|0||0|0||||"_qs,
+        u"14|Г|Ђак|1|0|0.5|0||0|0||||"_qs,        u"15|Е|Đurđevak|1|0|3|0||0|0||||"_qs,
         u"16|А|Sok|1|0|0|0||0|0||||"_qs,
     };
     for (const char *name : {"old_1251.csv", "old_utf8_bom.csv"}) {
@@ -124,7 +148,9 @@ TEST(CsvFiles, OldLayoutReadsWindows1251AndByteOrderMarkedFilesAlike)
         const TOperationResult r = h.ops.importFile(appData(name), TCsvLayout::Old);
         EXPECT_TRUE(r.ok()) << name << ": " << r.message.toStdString();
         EXPECT_EQ(h.rows(), expected) << name;
-        EXPECT_TRUE(h.dialogs.shown.isEmpty()) << h.dialogs.shown.join("\n").toStdString();
+        EXPECT_EQ(
+            h.dialogs.shown,
+            QStringList(u"info: 3 rows took the default for an empty VAT (А), Stock group (1) or PriceType (0)."_qs));
         EXPECT_EQ(h.progress.maximum, 6) << "lines including the header";
         EXPECT_EQ(h.progress.position, 6);
     }
@@ -136,7 +162,7 @@ TEST(CsvFiles, NewLayoutImportsAndExportsByteForByte)
     ASSERT_TRUE(h.ops.importFile(appData("new_utf8.csv"), TCsvLayout::New).ok());
     EXPECT_EQ(h.rows(), QStringList({
                             u"1|Ђ|Šabac kafa|2|1|12.5|0|1000.125|10|3.5|860123|||4"_qs,
-                            u"2|1|Čokolada Đak|1|0|0|1|0|0|0||||"_qs,
+                            u"2|А|Čokolada Đak|1|0|0|1|0|0|0||||"_qs,
                             u"3|Е|Млеко|99|0|1.015|1|0|2|0.0005|a|b|c|d"_qs,
                         }));
 
@@ -193,18 +219,106 @@ TEST(CsvFiles, ExportThenImportGivesTheSameRowsWithDecimalsRounded)
     EXPECT_EQ(back.table.at(1), hv);
 }
 
-TEST(CsvFiles, RefusedLineStopsTheImportAndKeepsEarlierRows)
+TEST(CsvFiles, ImportIsAllOrNothingAndListsTheBadLines)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("bad.csv");
-    writeFile(path, "h\r\n1;a\r\n2;b\r\n0;c\r\n4;d\r\n");
-    Harness h;
-    const TOperationResult r = h.ops.importFile(path, TCsvLayout::New);
-    EXPECT_EQ(r.outcome, TOperationResult::Failed);
-    EXPECT_EQ(h.table.count(), 2) << "the refused row is not added";
-    ASSERT_EQ(h.dialogs.shown.size(), 1);
-    EXPECT_TRUE(h.dialogs.shown[0].startsWith("alert: Exception in method \"importFromXml\":Line 4: "))
-        << h.dialogs.shown[0].toStdString();
+    struct Case {
+        const char *what;
+        QByteArray content;
+        TCsvLayout layout;
+        QStringList listed; // the lines after the first of the alert
+    } const cases[] = {
+        {"bad lines among good ones",
+         "h\r\n1;a\r\n2;b\r\n0;c\r\n4;d\r\n5;e;7\r\n",
+         TCsvLayout::New,
+         {"Line 4: Field \"PLU\": 0 is outside the range 1 to 24000",
+          "Line 6: Field \"VAT\": \"7\" is not a tax group; it is one Cyrillic capital letter, as А, Ђ or Е"}},
+        {"a new-layout file read as old",
+         "h\r\n1;a;А;1;0;5.00\r\n",
+         TCsvLayout::Old,
+         {"Line 2: Field \"Price\": \"А\" is not a valid number"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("bad.csv");
+        writeFile(path, c.content);
+        Harness h;
+        TArticle kept;
+        kept.PLU = 99;
+        h.table.append(kept);
+        const TOperationResult r = h.ops.importFile(path, c.layout);
+        EXPECT_EQ(r.outcome, TOperationResult::Failed);
+        ASSERT_EQ(h.table.count(), 1) << "the previous table is kept";
+        EXPECT_EQ(h.table.at(0).PLU, 99);
+        ASSERT_EQ(h.dialogs.shown.size(), 1);
+        QStringList lines = h.dialogs.shown[0].split(u'\n');
+        EXPECT_TRUE(lines.takeFirst().startsWith("alert: \"" + path + "\" was not imported; the table is unchanged."));
+        EXPECT_EQ(lines, c.listed);
+    }
+}
+
+TEST(CsvFiles, TwentyBadLinesAreListedAndTheRestCounted)
+{
+    QByteArray content = "h\n";
+    for (int i = 0; i < 25; ++i)
+        content += "0;x\n";
+    const TCsvImport r = readCsvBytes(content, TCsvLayout::New);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(r.badLineCount, 25);
+    const QStringList lines = r.failureText("f.csv").split(u'\n');
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[0], "\"f.csv\" was not imported; the table is unchanged. 25 lines were refused:");
+    EXPECT_TRUE(lines[1].startsWith("Line 2: "));
+    EXPECT_TRUE(lines[20].startsWith("Line 21: "));
+    EXPECT_EQ(lines[21], "... and 5 more refused lines.");
+}
+
+TEST(CsvFiles, BlankAndSeparatorOnlyLinesAreSkipped)
+{
+    const TCsvImport r =
+        readCsvBytes("h\r\n\r\n1;a\r\n;;;;\r\n  \r\n\"\";\"\";\"\";\r\n2;b\r\n;;;;;;;;;;;;;;\r\n;;;;", TCsvLayout::New);
+    ASSERT_TRUE(r.ok()) << r.failureText("f").toStdString();
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].Name, "a");
+    EXPECT_EQ(r.rows[1].Name, "b");
+    EXPECT_EQ(r.defaultedRows, 2);
+}
+
+TEST(CsvFiles, OversizedFilesAreRefusedAsSoonAsTheLimitIsPassed)
+{
+    // Behind the offending line lies much more; reading stops at the line.
+    const QByteArray tail = QByteArray(8 * 1024 * 1024, 'x');
+    QByteArray rows = "h\n";
+    for (int i = 1; i <= kCsvMaxDataRows; ++i)
+        rows += QByteArray::number(i % 24000 + 1) + ";\n\n;;;\n"; // blank lines are not counted
+    struct Case {
+        const char *what;
+        QByteArray content;
+        bool ok;
+        const char *says;
+    } const cases[] = {
+        {"24000 rows", rows, true, ""},
+        {"24001 rows", rows + "1;x\n" + tail, false, "more than 24000 articles"},
+        {"a line of 64 KiB", QByteArray(64 * 1024, 'h') + "\n1;x\n", true, ""},
+        {"a longer line", "h\n1;" + QByteArray(64 * 1024, 'n') + tail, false, "longer than 64 KiB"},
+        {"blank lines", "h" + QByteArray(1000000, '\n') + "1;x\n", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer in;
+        in.setData(c.content);
+        in.open(QIODevice::ReadOnly);
+        const TCsvImport r = readCsvDevice(in, TCsvLayout::New);
+        EXPECT_TRUE(r.fileError.contains(QLatin1String(c.says))) << r.fileError.toStdString();
+        if (c.ok) {
+            EXPECT_TRUE(r.fileError.isEmpty()) << r.fileError.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(r.fileError.isEmpty());
+        EXPECT_TRUE(r.rows.empty());
+        EXPECT_LT(in.pos(), c.content.size() - 4 * 1024 * 1024) << "the rest of the file was read";
+    }
 }
 
 TEST(CsvFiles, MissingEmptyAndHeaderOnlyFiles)
@@ -243,6 +357,29 @@ TEST(CsvFiles, LineEndsAndByteOrderMarks)
     EXPECT_EQ(decodeCsvLines(QByteArray("\xFE\xFF\x04\x11", 4), TCsvLayout::Old), QStringList(u"Б"_qs));
 }
 
+TEST(CsvFiles, LineEndsAcrossReadChunks)
+{
+    // The file is read in chunks of 64 KiB: a CR LF, or a UTF-16 line end,
+    // split between two chunks is still one line end.
+    struct Case {
+        const char *what;
+        QByteArray content;
+    } const cases[] = {
+        {"CR LF split", QByteArray(64 * 1024 - 1, 'h') + "\r\n1;a\r\n"},
+        {"CR at a chunk's end", QByteArray(64 * 1024 - 1, 'h') + "\r1;a"},
+        {"UTF-16",
+         QByteArray("\xFF\xFE", 2) + QByteArray::fromRawData(reinterpret_cast<const char *>(u"h\r\n1;a\r\n"), 2 * 7)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCsvImport r = readCsvBytes(c.content, TCsvLayout::New);
+        ASSERT_TRUE(r.ok()) << r.failureText("f").toStdString();
+        EXPECT_EQ(r.lines, 2);
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0].Name, "a");
+    }
+}
+
 TEST(CsvExport, NameCheckAndFailuresNeverTouchAnExistingFile)
 {
     struct {
@@ -275,4 +412,124 @@ TEST(CsvExport, NameCheckAndFailuresNeverTouchAnExistingFile)
     EXPECT_EQ(r.outcome, TOperationResult::Failed);
     EXPECT_TRUE(h.dialogs.shown.last().startsWith("alert: Exception in method \"TSelf.CreateCSV\":"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList("keep.csv")) << "no temporary file left behind";
+}
+
+TEST(CsvEncodings, OldLayoutCodePagesAndUtf8DetectedByItself)
+{
+    const QString latin = u"Šabac Đak čćž"_qs;
+    const QByteArray cp1250 = "\x8A"
+                              "abac \xD0"
+                              "ak \xE8\xE6\x9E";
+    const QByteArray register1251 = "\xDE"
+                                    "abac \xDA"
+                                    "ak \xFD\xFC\xFB"; // the register's own bytes
+    struct Case {
+        const char *what;
+        QByteArray name; // bytes of the name column
+        int codePage;    // the user's choice
+        const char16_t *expected;
+        bool suspect; // the names look like the other code page
+        int readAs;
+    } const cases[] = {
+        {"register bytes as 1251", register1251, 1251, u"Šabac Đak čćž", false, 1251},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + latin.toUtf8(), 1251, u"Šabac Đak čćž", false, qn::cp::kUtf8},
+        {"UTF-8 without BOM", latin.toUtf8(), 1251, u"Šabac Đak čćž", false, qn::cp::kUtf8},
+        {"UTF-8 whatever was chosen", latin.toUtf8(), 1250, u"Šabac Đak čćž", false, qn::cp::kUtf8},
+        {"1250 chosen", cp1250, 1250, u"Šabac Đak čćž", false, 1250},
+        {"1250 read as 1251", cp1250, 1251, u"Љabac Рak ижћ", true, 1251},
+        {"Cyrillic 1251", "\xD5\xEB\xE5\xE1", 1251, u"Хлеб", false, 1251},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray file = c.name.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        file += "h\r\n1;" + (file.isEmpty() ? c.name : c.name.mid(3)) + ";1;0;;;;1\r\n";
+        TCsvReadOptions options;
+        options.oldCodePage = c.codePage;
+        const TCsvImport r = readCsvBytes(file, TCsvLayout::Old, options);
+        ASSERT_TRUE(r.ok()) << r.failureText("f").toStdString();
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0].Name, QString::fromUtf16(c.expected));
+        EXPECT_EQ(r.suspectNames.isEmpty(), !c.suspect);
+        EXPECT_EQ(r.codePage, c.readAs);
+    }
+}
+
+TEST(CsvEncodings, TextThatIsNotUtf8IsRefusedWhereUtf8IsExpected)
+{
+    const QByteArray file = "h\r\n1;ok\r\n2;\xD5\xEB\xE5\xE1\r\n";
+    const TCsvImport fresh = readCsvBytes(file, TCsvLayout::New);
+    EXPECT_TRUE(fresh.rows.empty());
+    EXPECT_EQ(fresh.fileError, "Line 3 is not valid UTF-8 text. Save the file as \"CSV UTF-8\", or import it with "
+                               "the old-layout import, which reads Windows code pages.");
+    TCsvReadOptions utf8;
+    utf8.oldCodePage = qn::cp::kUtf8;
+    EXPECT_TRUE(readCsvBytes(file, TCsvLayout::Old, utf8).fileError.startsWith("Line 3 is not valid UTF-8"));
+    EXPECT_TRUE(readCsvBytes(file, TCsvLayout::Old).ok()) << "Windows-1251 by default";
+}
+
+TEST(CsvEncodings, SuspectNamesAreAskedAboutAndNoKeepsTheTable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("latin.csv");
+    writeFile(path, "h\r\n1;\x8A"
+                    "abac;1;0;;;;1\r\n");
+    for (const bool yes : {false, true}) {
+        Harness h;
+        h.table.append(TArticle());
+        h.dialogs.answer = yes;
+        const TOperationResult r = h.ops.importFile(path, TCsvLayout::Old);
+        ASSERT_EQ(h.dialogs.shown.size(), 1);
+        EXPECT_EQ(h.dialogs.shown[0],
+                  u"question: Some names look like Latin text read as Cyrillic (line 2: \"Љabac\"). The file may be in "
+                  "Windows-1250 (Latin) rather than Windows-1251 (Cyrillic). Import it as Windows-1251 anyway?"_qs);
+        EXPECT_EQ(r.ok(), yes);
+        EXPECT_EQ(h.table.at(0).Name, yes ? u"Љabac"_qs : QString());
+    }
+    // A code page the user named for the file is not questioned.
+    Harness h;
+    h.ops.setCsvReadOptions({1250, false});
+    ASSERT_TRUE(h.ops.importFile(path, TCsvLayout::Old).ok());
+    EXPECT_EQ(h.table.at(0).Name, u"Šabac"_qs);
+    EXPECT_TRUE(h.dialogs.shown.isEmpty());
+}
+
+TEST(CsvFiles, EveryExportImportsBackToTheSameRows)
+{
+    const char16_t *const names[] = {
+        u"Mleko; \"1L\"",
+        u"\"",
+        u"\"\"",
+        u"\";",
+        u"a\";b",
+        u"\"quoted\"",
+        u" lead and trail ",
+        u";;;",
+        u"x\"\";\"y",
+        u"Šđčćž ЂЉЊ Đurđevak",
+        u"0123456789012345678901234567890123456789",
+        u"",
+        u"end\"",
+    };
+    Harness h;
+    int plu = 1;
+    for (const char16_t *name : names) {
+        TArticle a;
+        a.PLU = plu++;
+        a.Name = QString::fromUtf16(name);
+        a.VAT = u"Ђ"_qs;
+        a.Price = 1299000; // 129.90
+        a.Turnover = 0;
+        a.Barcode = {u"12 34"_qs, u"\"1\""_qs, u";"_qs, QString()};
+        h.table.append(a);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nasty.csv");
+    ASSERT_TRUE(h.ops.CreateCSV(path).ok());
+    Harness back;
+    const TOperationResult r = back.ops.importFile(path, TCsvLayout::New);
+    ASSERT_TRUE(r.ok()) << back.dialogs.shown.join("\n").toStdString();
+    EXPECT_EQ(back.rows(), h.rows());
+    EXPECT_EQ(back.table.rows(), h.table.rows());
+    // Quotes inside a value are doubled on the way out.
+    EXPECT_TRUE(readAll(path).contains("\"1\";\"Mleko; \"\"1L\"\"\";\"\xD0\x82\";"));
 }

@@ -38,11 +38,13 @@ TEST_F(QnctlItems, ConvertWritesTheExportLayout)
     const Outcome r = runQnctl({"convert", appData("new_utf8.csv"), file("out.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file("out.csv")), readAll(appData("new_utf8_exported.csv")));
-    EXPECT_EQ(r.err, "Successful export to: " + file("out.csv") + "\n");
+    EXPECT_EQ(r.err, u"1 row took the default for an empty VAT (А), Stock group (1) or PriceType (0).\n"_qs +
+                         "Successful export to: " + file("out.csv") + "\n");
 
     const Outcome old = runQnctl({"convert", "--old", appData("old_1251.csv"), file("old.csv")});
     EXPECT_EQ(old.exitCode, 0) << old.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(readAll(file("old.csv"))).contains(u"\"14\";\"Ђак\";\"2\";"_qs));
+    EXPECT_TRUE(QString::fromUtf8(readAll(file("old.csv"))).contains(u"\"14\";\"Ђак\";\"Г\";"_qs));
+    EXPECT_TRUE(QString::fromUtf8(readAll(file("old.csv"))).contains(u"\"15\";\"Đurđevak\";"_qs));
 }
 
 TEST_F(QnctlItems, ConvertFailuresAndUsage)
@@ -55,8 +57,11 @@ TEST_F(QnctlItems, ConvertFailuresAndUsage)
         const char *stderrHas;
     } const cases[] = {
         {{"convert", file("none.csv"), file("keep.csv")}, 1, "File does not exist."},
-        {{"convert", file("bad.csv"), file("keep.csv")}, 1, "Exception in method \"importFromXml\":Line 3: "},
-        {{"convert"}, 2, "usage: qnctl [options] convert [--old] IN.csv OUT.csv"},
+        {{"convert", file("bad.csv"), file("keep.csv")}, 1, "\nLine 3: Field \"PLU\": 0 is outside the range"},
+        {{"convert"}, 2, "usage: qnctl [options] convert [--old [--encoding CP]] IN.csv OUT.csv"},
+        {{"convert", "--old", "--encoding", "koi8", "a", "b"}, 2, "unknown code page \"koi8\""},
+        {{"convert", "--old", "a", "b", "--encoding"}, 2, "--encoding needs a code page"},
+        {{"convert", "--encoding=1250", "a", "b"}, 2, "--encoding is for old-layout files"},
         {{"convert", "--new", "a", "b"}, 2, "usage:"},
         {{"convert", "a", "b", "c"}, 2, "usage:"},
         {{"read-items"}, 2, "usage:"},
@@ -68,6 +73,72 @@ TEST_F(QnctlItems, ConvertFailuresAndUsage)
         EXPECT_TRUE(r.err.contains(QLatin1String(c.stderrHas))) << r.err.toStdString();
     }
     EXPECT_EQ(readAll(file("keep.csv")), "keep") << "a failed convert leaves the output as it was";
+}
+
+TEST_F(QnctlItems, OldLayoutCodePageChoice)
+{
+    // "Šabac" as a Serbian Latin Windows saves it (Windows-1250).
+    writeFile(file("latin.csv"), "h\r\n1;\x8A"
+                                 "abac;1;0;;;;1\r\n");
+    writeFile(file("utf8.csv"), "h\r\n1;\xC5\xA0"
+                                "abac;1;0;;;;1\r\n");
+    struct {
+        QStringList options;
+        const char *input;
+        int exitCode;
+        const char16_t *name; // in the output, or nullptr: no output
+        const char *stderrHas;
+    } const cases[] = {
+        {{"--encoding", "1250"}, "latin.csv", 0, u"Šabac", "Successful export"},
+        {{"--encoding=windows-1250"}, "latin.csv", 0, u"Šabac", "Successful export"},
+        {{"--encoding", "1251"}, "latin.csv", 0, u"Љabac", "Successful export"}, // named: taken as it is
+        {{}, "latin.csv", 1, nullptr, "(line 2: \"Љabac\"). The file may be in Windows-1250"},
+        {{}, "utf8.csv", 0, u"Šabac", "Successful export"}, // UTF-8 recognised by itself
+        {{"--encoding", "utf-8"}, "latin.csv", 1, nullptr, "Line 2 is not valid UTF-8"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(file("out.csv"));
+        const Outcome r =
+            runQnctl(QStringList{"convert", "--old"} + c.options + QStringList{file(c.input), file("out.csv")});
+        SCOPED_TRACE(c.options.join(' ').toStdString() + " " + c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrHas))) << r.err.toStdString();
+        if (c.name)
+            EXPECT_TRUE(
+                QString::fromUtf8(readAll(file("out.csv"))).contains(u"\"1\";\""_qs + QString::fromUtf16(c.name)));
+        else
+            EXPECT_FALSE(QFile::exists(file("out.csv")));
+    }
+}
+
+TEST_F(QnctlItems, WriteItemsRefusesTextTheRegisterCannotHoldAndSendsNothing)
+{
+    Register reg({"--items", appData("new_utf8_exported.csv")});
+    ASSERT_FALSE(reg.path().isEmpty());
+    struct {
+        const char *what;
+        QByteArray content;
+        const char *stderrHas;
+    } const cases[] = {
+        {"a name outside the code page", "h\n9;Caf\xC3\xA9 cr\xC3\xA8me;\xD0\x90\n",
+         "Line 2: Field \"Name\": \"\xC3\xA9\" (U+00E9) at position 4 is not in the register's code page"},
+        {"a letter whose byte is another", "h\n9;\xD0\x9E\xD0\xB1\xD1\x8A\xD0\xB5\xD0\xBA\xD1\x82\n",
+         "Line 2: Field \"Name\": \"\xD1\x8A\" (U+044A) at position 3"},
+        {"a TAB in a name", "h\n9;Mleko\t12\n", "Line 2: Field \"Name\": the control character U+0009"},
+        {"not UTF-8", "h\n9;\xD5\xEB\xE5\xE1\n", "Line 2 is not valid UTF-8 text. Save the file as \"CSV UTF-8\""},
+        {"one bad line of three", "h\n9;a\n10;b;1\n11;c\n", "Line 3: Field \"VAT\": \"1\" is not a tax group"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file("in.csv"), c.content);
+        const Outcome r = runQnctl({"--port", reg.path(), "write-items", file("in.csv")});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrHas))) << r.err.toStdString();
+    }
+    // The register still holds what it held.
+    const Outcome r = runQnctl({"--port", reg.path(), "read-items", file("read.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("read.csv")), readAll(appData("new_utf8_exported.csv")));
 }
 
 TEST_F(QnctlItems, ReadWriteAndDeleteThroughTheRegister)
@@ -93,7 +164,8 @@ TEST_F(QnctlItems, ReadWriteAndDeleteThroughTheRegister)
     // write-items programs the rows; reading them back gives the same rows.
     r = runQnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err, "Data saved to the device.\n");
+    EXPECT_EQ(r.err, u"1 row took the default for an empty VAT (А), Stock group (1) or PriceType (0).\n"_qs
+                     "Data saved to the device.\n");
     r = runQnctl({"--port", reg.path(), "--quiet", "read-items", file("again.csv")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     // Turnover and sold quantity are the register's own counters: writing
@@ -141,7 +213,7 @@ TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
 
     r = runQnctl({"--port", reg.path(), "write-items", appData("new_utf8.csv")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\nerror -100002: ")) << r.err.toStdString(); // after the import's defaults note
     EXPECT_FALSE(r.err.contains("Data saved")) << r.err.toStdString();
 
     r = runQnctl({"--port", file("no-such-port"), "read-items", file("keep.csv")});

@@ -85,7 +85,7 @@ TEST(SimArticles, LoadsTheExportLayoutWithDefaultsAndSerbianNames)
     const TSimArticle *defaults = store.find(3);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->nameText(), QString::fromUtf16(u"Žito Ćevap Čaj Đus"));
-    EXPECT_EQ(defaults->vat, QByteArray("1"));
+    EXPECT_EQ(defaults->vat, QByteArray("\xC0")); // an empty VAT is the default tax group А
     EXPECT_EQ(defaults->stock, 1);
     EXPECT_EQ(defaults->priceType, 0);
     EXPECT_EQ(defaults->price, 0);
@@ -124,7 +124,7 @@ TEST(SimArticles, SavesTheExportLayoutAndReadsItBack)
     TSimArticleStore store;
     TSimArticle a;
     a.plu = 42;
-    a.setNameText(QString::fromUtf16(u"Čaj \"Šumadija\""));
+    a.setNameText(QString::fromUtf16(u"Čaj; \"Šumadija\""));
     a.price = 100;
     a.turnover = 12345;
     a.soldQty = 7;
@@ -133,9 +133,10 @@ TEST(SimArticles, SavesTheExportLayoutAndReadsItBack)
     a.barcode[3] = "123";
     store.put(a);
     EXPECT_EQ(store.csvText(),
-              kHeader + QString::fromUtf16(u"\"42\";\"Čaj \"Šumadija\"\";\"А\";\"1\";\"0\";\"1.00\";\"1\";\"123.45\";"
-                                           u"\"0.007\";\"-1.500\";\"\";\"\";\"\";\"123\";\r\n")
-                            .toUtf8());
+              kHeader +
+                  QString::fromUtf16(u"\"42\";\"Čaj; \"\"Šumadija\"\"\";\"А\";\"1\";\"0\";\"1.00\";\"1\";\"123.45\";"
+                                     u"\"0.007\";\"-1.500\";\"\";\"\";\"\";\"123\";\r\n")
+                      .toUtf8());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
@@ -175,4 +176,20 @@ TEST(SimArticles, ShippedDemoFileLoadsWithSerbianNames)
         names += a.nameText();
     for (QChar c : QString::fromUtf16(u"ŠĐČĆŽСЈП"))
         EXPECT_TRUE(names.contains(c)) << QString(c).toStdString();
+}
+
+TEST(SimArticles, QuotedFieldsRunToTheirClosingQuoteAndEmptyLinesAreSkipped)
+{
+    TSimArticleStore store;
+    QString error;
+    ASSERT_TRUE(store.loadCsvText(kHeader + "\"5\";\"Mleko; \"\"1L\"\"\";\"\";\r\n;;;;;;\r\n\r\n"
+                                            "\"6\";\"Mleko; \"1L\"\";\"\xD0\x82\";\r\n;;;;",
+                                  &error))
+        << error.toStdString();
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.find(5)->nameText(), QStringLiteral("Mleko; \"1L\""));
+    EXPECT_EQ(store.find(5)->vat, QByteArray("\xC0")); // an empty VAT is А
+    EXPECT_EQ(store.find(6)->nameText(), QStringLiteral("Mleko; \"1L\""))
+        << "a file written before quotes were doubled";
+    EXPECT_EQ(store.find(6)->vat, QByteArray("\x80"));
 }

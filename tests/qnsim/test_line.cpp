@@ -125,6 +125,23 @@ TEST_F(LineTest, FaultsDoWhatTheySay)
         {"cmd=107,code=-111003", 107, "D\tA\t\t",
          [](const QByteArray &raw, int) { EXPECT_EQ(qnsimtest::parseAnswer(raw).data, QByteArray("-111003\t")); }},
         {"cmd=74,silent", 74, "", [](const QByteArray &raw, int) { EXPECT_TRUE(raw.isEmpty()); }},
+        // Without end, in place of an answer: only SYN, or only stray bytes, for as long as one listens.
+        {"cmd=74,busy=20", 74, "",
+         [](const QByteArray &raw, int) {
+             EXPECT_GE(raw.size(), 5);
+             EXPECT_EQ(raw.count('\x16'), raw.size()) << raw.toHex().toStdString();
+         }},
+        {"cmd=74,trickle=40", 74, "",
+         [](const QByteArray &raw, int) {
+             EXPECT_GE(raw.size(), 3);
+             EXPECT_EQ(raw.count('?'), raw.size()) << raw.toHex().toStdString();
+         }},
+        {"cmd=90,mangle", 90, "\t",
+         [](const QByteArray &raw, int) {
+             const Answer a = qnsimtest::parseAnswer(raw);
+             ASSERT_TRUE(a.ok) << "the frame itself is sound";
+             EXPECT_EQ(a.data, QByteArray("?\x7Fx\t").repeated(9)) << "all nine fields";
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rule);
@@ -333,8 +350,9 @@ TEST(SimLine, TcpLine)
 
 TEST(SimLine, FaultRulesThatDoNotRead)
 {
-    const char *bad[] = {"",      "cmd=107", "nak,cmd=x", "cmd=0x6B,nak", "status=8.0", "status=1.8",
-                         "syn=0", "bogus",   "code=abc",  "req=0,nak",    "nak=1"};
+    const char *bad[] = {"",           "cmd=107", "nak,cmd=x", "cmd=0x6B,nak", "status=8.0",
+                         "status=1.8", "syn=0",   "bogus",     "code=abc",     "req=0,nak",
+                         "nak=1",      "busy=0",  "trickle=x", "deaf=1",       "mangle=2"};
     for (const char *rule : bad) {
         QString error;
         EXPECT_FALSE(TSimFault::parse(QString::fromLatin1(rule), &error)) << rule;

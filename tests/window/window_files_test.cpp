@@ -6,6 +6,7 @@
 #include "transport/TComPortsUsage.h"
 #include "window/TfmMain.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -53,7 +54,8 @@ TEST_F(FileButtons, ImportOldLayout)
     files.will(IFileChooser::OpenCsv, path("old.csv"));
     window.button("btnImport")->click();
 
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(dialogs.shown,
+              QStringList(u"info: 1 row took the default for an empty VAT (А), Stock group (1) or PriceType (0)."_qs));
     ASSERT_EQ(window.fdmt_Articles()->count(), 2);
     const TArticle &a = window.fdmt_Articles()->at(0);
     EXPECT_EQ(a.PLU, 12);
@@ -88,21 +90,59 @@ TEST_F(FileButtons, ExportThenImportNewLayoutGivesTheSameRows)
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"PLU\";\"Name\";\"VAT\";\"Stock group\";"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
 
-    // The name's ";" shifts the columns on the way back, as the layout has it:
-    // export the same row with a plain name for the round trip.
+    // The name's ";" and quotes come back as they were.
     window.btnClearClick();
-    a.setFieldText(F::Name, "Šećer \"kristal\"");
-    window.fdmt_Articles()->append(a);
-    dialogs.shown.clear();
-    files.will(IFileChooser::SaveCsv, path("out2.csv"));
-    window.button("btnSaveToFile")->click();
-    window.btnClearClick();
-    files.will(IFileChooser::OpenCsv, path("out2.csv"));
+    files.will(IFileChooser::OpenCsv, path("out.csv"));
     window.button("btnImportNew")->click();
     ASSERT_EQ(window.fdmt_Articles()->count(), 1);
     TArticle expected = a;
     expected.Turnover = 0; // an empty turnover comes back as 0
     EXPECT_EQ(window.fdmt_Articles()->at(0), expected);
+}
+
+TEST_F(FileButtons, OldFileCodePageChoiceAndAllOrNothingImport)
+{
+    TArticle kept;
+    kept.PLU = 99;
+    window.fdmt_Articles()->append(kept);
+    // "Šabac" as a Serbian Latin Windows saves it.
+    writeFile(path("latin.csv"), "h\r\n1;\x8A"
+                                 "abac;1;0;;;;1\r\n");
+    QComboBox *codePage = window.cbxOldCodePage();
+    ASSERT_NE(codePage, nullptr);
+    EXPECT_EQ(codePage->currentData().toInt(), 1251) << "Windows-1251 by default";
+
+    // Read as 1251 the names look wrong: asked, and No keeps the table.
+    dialogs.answer = false;
+    files.will(IFileChooser::OpenCsv, path("latin.csv"));
+    window.button("btnImport")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(
+        u"question: Some names look like Latin text read as Cyrillic (line 2: \"Љabac\")"_qs))
+        << dialogs.shown[0].toStdString();
+    ASSERT_EQ(window.fdmt_Articles()->count(), 1);
+    EXPECT_EQ(window.fdmt_Articles()->at(0).PLU, 99);
+
+    // Chosen as 1250 it reads right.
+    dialogs.shown.clear();
+    codePage->setCurrentIndex(codePage->findData(1250));
+    files.will(IFileChooser::OpenCsv, path("latin.csv"));
+    window.button("btnImport")->click();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    ASSERT_EQ(window.fdmt_Articles()->count(), 1);
+    EXPECT_EQ(window.fdmt_Articles()->at(0).Name, u"Šabac"_qs);
+
+    // A file with a bad line changes nothing and lists it.
+    writeFile(path("bad.csv"), "h\r\n2;ok\r\n3;Mleko\t12\r\n");
+    files.will(IFileChooser::OpenCsv, path("bad.csv"));
+    window.button("btnImportNew")->click();
+    EXPECT_EQ(dialogs.shown, QStringList("alert: \"" + path("bad.csv") +
+                                         "\" was not imported; the table is unchanged. 1 line was refused:\n"
+                                         "Line 3: Field \"Name\": the control character U+0009 at position 6 is not "
+                                         "allowed"));
+    ASSERT_EQ(window.fdmt_Articles()->count(), 1);
+    EXPECT_EQ(window.fdmt_Articles()->at(0).Name, u"Šabac"_qs);
+    EXPECT_FALSE(window.Working());
 }
 
 TEST_F(FileButtons, FileDialogAnswers)

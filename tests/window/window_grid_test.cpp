@@ -34,7 +34,13 @@ protected:
         if (!editor)
             return QStringLiteral("<no editor>");
         editor->clear();
-        QTest::keyClicks(editor, keys);
+        bool ascii = true;
+        for (QChar c : keys)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(editor, keys);
+        else
+            editor->insert(keys); // pasted: key clicks carry only ASCII
         const QString typed = editor->text();
         grid->finishEditing();
         return typed;
@@ -53,11 +59,12 @@ TEST_F(GridEditing, TypingRestrictionsPerColumn)
     };
     const QString name45 = QString(45, u'x');
     const Case cases[] = {
-        {F::Price, "1-2,5.07", "125.07"},
+        {F::Price, "1-29,99", "129,99"}, // a comma is the decimal point
         {F::Turnover, "a9", "9"},
         {F::StockQty, "-3", "3"},
-        {F::SoldQty, "2,5", "25"},
+        {F::SoldQty, "1.234,50", "1.234,50"}, // refused: no thousands separators
         {F::Name, name45, QString(40, u'x')},
+        {F::Name, u"Café"_qs, u"Café"_qs}, // pasted, refused: the register cannot print é
         {F::Barcode1, "12345678901234567", "1234567890123"},
         {F::Barcode4, "12345678901234567", "1234567890123"},
         {F::PLU, "-5", "-5"}, // integer columns are not restricted; the range check refuses
@@ -67,13 +74,19 @@ TEST_F(GridEditing, TypingRestrictionsPerColumn)
         EXPECT_EQ(typeInto(0, c.field, c.keys), c.typed);
     }
     const TArticle &a = window.fdmt_Articles()->at(0);
-    EXPECT_EQ(a.Price, TDecimal4(1250700));
+    EXPECT_EQ(a.Price, TDecimal4(1299900));
+    EXPECT_EQ(a.SoldQty, TDecimal4(0));
     EXPECT_EQ(a.Name, QString(40, u'x'));
     EXPECT_EQ(a.Barcode[0], "1234567890123");
     EXPECT_EQ(a.PLU, 1); // -5 was refused ...
-    QTest::qWait(1);     // ... and the refusal is shown once the editor has closed
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].startsWith("alert: ")) << dialogs.shown[0].toStdString();
+    QTest::qWait(1);     // ... and the refusals are shown once the editor has closed, naming row and column
+    EXPECT_EQ(dialogs.shown,
+              QStringList({
+                  "alert: Row 1: Field \"SoldQty\": \"1.234,50\" has more than one decimal separator; write the "
+                  "number without thousands separators, as 1234.50",
+                  u"alert: Row 1: Field \"Name\": \"é\" (U+00E9) at position 4 is not in the register's code page"_qs,
+                  "alert: Row 1: Field \"PLU\": -5 is outside the range 1 to 24000",
+              }));
 }
 
 TEST_F(GridEditing, NewRowHasTheDefaultsAndAnUntouchedOneIsCancelledWhenTheGridIsLeft)

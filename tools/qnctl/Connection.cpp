@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "Signals.h"
 
 #include "errors/ErrorCatalogue.h"
 #include "fd/TDeviceDependent.h"
@@ -38,6 +39,12 @@ void DeviceConnection::close()
 
 int DeviceConnection::reportLastError(Context &ctx)
 {
+    if (signals::stopRequested()) {
+        // Ctrl-C ended the command: its failure is the stop, not the register's.
+        ctx.err << "Stopped.\n";
+        ctx.err.flush();
+        return ExitFailure;
+    }
     return reportError(ctx, fErrors->LastErrorCode(), fErrors->LastErrorMessage());
 }
 
@@ -115,7 +122,7 @@ int DeviceConnection::open(Context &ctx)
         fErrors->setLastErrorCode(code);
     const bool opened = connector->Active();
     reportLastError(ctx);
-    if (!opened && !device.isEmpty()) {
+    if (!opened && !device.isEmpty() && !signals::stopRequested()) {
         const QString hint = describeOpenFailure(device);
         if (!hint.isEmpty())
             ctx.err << device << ": " << hint << "\n";

@@ -24,6 +24,9 @@ public:
     // Ends the bar's line (before printing a message under it).
     void finish();
     bool visible() const { return fEnabled; }
+    // How far the current loop got: steps done and the loop's length (0: no loop yet).
+    qint64 done() const { return fPosition >= fMaximum ? fMaximum : qMax<qint64>(fPosition - 1, 0); }
+    qint64 maximum() const { return fMaximum; }
 
     // The bar's text for a state (no terminal codes), for tests.
     static QString render(qint64 done, qint64 total, double elapsedSeconds, int width = 30);

@@ -3,13 +3,16 @@
 #include "Command.h"
 #include "Connection.h"
 #include "Progress.h"
+#include "Signals.h"
 
 #include "app/TArticleOperations.h"
 #include "app/TFiscalDeviceLink.h"
+#include "misc/CodePages.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 
 #include <unistd.h>
@@ -18,36 +21,35 @@ namespace {
 
 using qnctl::Context;
 
-// The command's operations, for the Ctrl-C handler: the first Ctrl-C asks the
-// running loop to stop after the row in progress (or the command to stop
-// before its next step), a second one ends qnctl.
+// The command's operations, for the Ctrl-C handler: the first Ctrl-C (or
+// SIGTERM) ends the register command in progress and asks the running loop to
+// stop (or the command to stop before its next step), a second one ends qnctl.
 std::atomic<TArticleOperations *> gRunning{nullptr};
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void onInterrupt(int)
+extern "C" void onInterrupt()
 {
     gInterrupted.store(true);
     if (TArticleOperations *ops = gRunning.load())
         ops->requestStop();
-    std::signal(SIGINT, SIG_DFL);
 }
 
 class TInterruptGuard {
 public:
     explicit TInterruptGuard(TArticleOperations *ops)
     {
-        gInterrupted = false;
+        gInterrupted = qnctl::signals::stopRequested();
         gRunning = ops;
-        fPrevious = std::signal(SIGINT, onInterrupt);
+        fPrevious = qnctl::signals::setHook(onInterrupt);
     }
     ~TInterruptGuard()
     {
-        std::signal(SIGINT, fPrevious == SIG_ERR ? SIG_DFL : fPrevious);
+        qnctl::signals::setHook(fPrevious);
         gRunning = nullptr;
     }
 
 private:
-    void (*fPrevious)(int) = SIG_DFL;
+    qnctl::signals::Hook fPrevious = nullptr;
 };
 
 QString oneLine(QString text)
@@ -70,8 +72,11 @@ public:
     {
         if (fYes)
             return true;
-        if (!isatty(fileno(stdin)))
+        if (!isatty(fileno(stdin))) {
+            if (!fYes)
+                line(text + QStringLiteral(" No: there is no terminal to ask."));
             return false;
+        }
         fProgress.finish();
         fCtx.err << text << (defaultYes ? " [Y/n] " : " [y/N] ");
         fCtx.err.flush();
@@ -86,6 +91,8 @@ public:
     // A register refusal: "error CODE: MESSAGE".
     void deviceError(int code, const QString &message)
     {
+        if (code == TFiscalDevice::kStoppedCode && gInterrupted.load())
+            return; // said as "Stopped ..." at the end
         fProgress.finish();
         qnctl::reportError(fCtx, code, oneLine(message));
         fReported = true;
@@ -96,7 +103,11 @@ private:
     void line(const QString &text)
     {
         fProgress.finish();
-        fCtx.err << oneLine(text) << "\n";
+        // A message of several lines (an import's bad lines) keeps them.
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        for (const QString &part : t.split(u'\n', Qt::SkipEmptyParts))
+            fCtx.err << oneLine(part) << "\n";
         fCtx.err.flush();
         fReported = true;
     }
@@ -129,27 +140,35 @@ struct TItemsRun {
         return interrupted() ? stopped() : qnctl::ExitOk;
     }
 
-    // Ctrl-C came between two steps: say so and fail.
+    // Ctrl-C came: say so, and how far the loop got, and fail.
     bool interrupted() const { return gInterrupted.load(); }
     int stopped()
     {
         progress.finish();
-        ctx.err << "Stopped.\n";
+        ctx.err << stoppedText() << "\n";
         ctx.err.flush();
         return qnctl::ExitFailure;
+    }
+    QString stoppedText() const
+    {
+        if (progress.maximum() <= 0)
+            return QStringLiteral("Stopped.");
+        const QLocale english(QLocale::English);
+        return QStringLiteral("Stopped after %1 of %2 %3.")
+            .arg(english.toString(progress.done()), english.toString(progress.maximum()), unit);
     }
 
     // Exit code of an operation's result; prints what has not been said yet.
     int exitCode(const TOperationResult &r)
     {
         progress.finish();
-        if (r.ok())
+        if (r.ok() || interrupted())
             return interrupted() ? stopped() : qnctl::ExitOk;
         if (!dialogs.reported()) {
             if (r.errorCode != 0)
                 return qnctl::reportError(ctx, r.errorCode, oneLine(r.message));
             if (r.outcome == TOperationResult::Stopped)
-                ctx.err << "Stopped.\n";
+                ctx.err << stoppedText() << "\n";
             else if (r.outcome == TOperationResult::Cancelled)
                 ctx.err << "Nothing done.\n";
             else if (!r.message.isEmpty())
@@ -166,6 +185,7 @@ struct TItemsRun {
     TArticleOperations ops;
     TInterruptGuard interrupt;
     Context &ctx;
+    QString unit = QStringLiteral("rows"); // what the loop counts, for "Stopped after ..."
 };
 
 // Splits "[--old] A [B]" style arguments; false on an unknown option or a wrong count.
@@ -181,6 +201,51 @@ bool takeArgs(const QStringList &args, const QStringList &flags, int count, QStr
         }
     }
     return positional.size() == count;
+}
+
+// Takes "--encoding NAME" or "--encoding=NAME" (the old layout's code page)
+// out of args. False with a reason for a missing or unknown name.
+bool takeEncoding(QStringList &args, qn::app::TCsvReadOptions &options, bool &given, QString &problem)
+{
+    given = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name;
+        if (args[i] == u"--encoding") {
+            if (i + 1 >= args.size()) {
+                problem = QStringLiteral("--encoding needs a code page: 1251, 1250 or utf-8");
+                return false;
+            }
+            name = args.takeAt(i + 1);
+        } else if (args[i].startsWith(QLatin1String("--encoding="))) {
+            name = args[i].mid(11);
+        } else {
+            continue;
+        }
+        args.removeAt(i--);
+        options.oldCodePage = qn::app::csvCodePageFromName(name);
+        if (options.oldCodePage == 0) {
+            problem = QStringLiteral("unknown code page \"%1\": use 1251, 1250 or utf-8").arg(name);
+            return false;
+        }
+        // The user named it: no question about names that look otherwise.
+        options.askWhenNamesLookWrong = false;
+        given = true;
+    }
+    return true;
+}
+
+// The import options of write-items and convert; false after a usage error.
+bool importOptions(QStringList &args, const QString &command, TCsvLayout layout, qn::app::TCsvReadOptions &options,
+                   QString &problem)
+{
+    bool given = false;
+    if (!takeEncoding(args, options, given, problem))
+        return false;
+    if (given && layout == TCsvLayout::New && options.oldCodePage != qn::cp::kUtf8) {
+        problem = command + QStringLiteral(": --encoding is for old-layout files (--old); the new layout is UTF-8");
+        return false;
+    }
+    return true;
 }
 
 int runReadItems(Context &ctx, const QStringList &args)
@@ -201,12 +266,22 @@ int runReadItems(Context &ctx, const QStringList &args)
 
 int runWriteItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--old")}, 1, pos, flags))
+    QStringList pos, flags, rest = args;
+    qn::app::TCsvReadOptions csv;
+    QString problem;
+    const TCsvLayout layout = args.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(rest, QStringLiteral("write-items"), layout, csv, problem))
+        return qnctl::usageError(ctx, QStringLiteral("write-items"), problem);
+    if (!takeArgs(rest, {QStringLiteral("--old")}, 1, pos, flags))
         return qnctl::usageError(ctx, QStringLiteral("write-items"), QStringLiteral("expected one input file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("items"));
@@ -234,13 +309,23 @@ int runDeleteItems(Context &ctx, const QStringList &args)
 
 int runConvert(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--old")}, 2, pos, flags))
+    QStringList pos, flags, rest = args;
+    qn::app::TCsvReadOptions csv;
+    QString problem;
+    const TCsvLayout layout = args.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(rest, QStringLiteral("convert"), layout, csv, problem))
+        return qnctl::usageError(ctx, QStringLiteral("convert"), problem);
+    if (!takeArgs(rest, {QStringLiteral("--old")}, 2, pos, flags))
         return qnctl::usageError(ctx, QStringLiteral("convert"),
                                  QStringLiteral("expected an input and an output file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
-    const TCsvLayout layout = flags.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    run.ops.setCsvReadOptions(csv);
     const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
+        ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
+                   "as it is.\n";
+        ctx.err.flush();
+    }
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
@@ -253,12 +338,15 @@ QNCTL_COMMAND({QStringLiteral("read-items"), QStringLiteral("OUT.csv"),
                QStringLiteral("read all articles from the register into OUT.csv (export layout); "
                               "a failed read leaves OUT.csv untouched"),
                runReadItems});
-QNCTL_COMMAND({QStringLiteral("write-items"), QStringLiteral("[--old] IN.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout) and program every row into the register"),
+QNCTL_COMMAND({QStringLiteral("write-items"), QStringLiteral("[--old [--encoding CP]] IN.csv"),
+               QStringLiteral("import IN.csv (new layout, --old: old layout, read as Windows-1251 unless "
+                              "--encoding says otherwise; UTF-8 is recognised by itself) and program every row "
+                              "into the register; a file with any bad line is refused whole"),
                runWriteItems});
 QNCTL_COMMAND({QStringLiteral("delete-items"), QStringLiteral("[--yes]"),
                QStringLiteral("delete all articles in the register; asks on a terminal, --yes confirms"),
                runDeleteItems});
-QNCTL_COMMAND({QStringLiteral("convert"), QStringLiteral("[--old] IN.csv OUT.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout) and export it to OUT.csv; no register"),
+QNCTL_COMMAND({QStringLiteral("convert"), QStringLiteral("[--old [--encoding CP]] IN.csv OUT.csv"),
+               QStringLiteral("import IN.csv (new layout, --old: old layout, code page as for write-items) and "
+                              "export it to OUT.csv; no register"),
                runConvert});

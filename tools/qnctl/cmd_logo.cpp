@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "Progress.h"
+#include "Signals.h"
 
 #include "logo/LogoImage.h"
 #include "logo/LogoPage.h"
@@ -13,33 +14,32 @@
 #include <QFileInfo>
 
 #include <atomic>
-#include <csignal>
 
 namespace {
 
 using qnctl::Context;
 
-// Ctrl-C during a transfer: the first one asks the loader to stop after the
-// chunk in progress (checked at every progress step), a second one ends qnctl.
+// Ctrl-C (or SIGTERM) during a transfer: the first one ends the register
+// command in progress and stops the loader (also checked at every progress
+// step), a second one ends qnctl.
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void onLogoInterrupt(int)
+extern "C" void onLogoInterrupt()
 {
     gInterrupted.store(true);
-    std::signal(SIGINT, SIG_DFL);
 }
 
 class InterruptGuard {
 public:
     InterruptGuard()
     {
-        gInterrupted = false;
-        fPrevious = std::signal(SIGINT, onLogoInterrupt);
+        gInterrupted = qnctl::signals::stopRequested();
+        fPrevious = qnctl::signals::setHook(onLogoInterrupt);
     }
-    ~InterruptGuard() { std::signal(SIGINT, fPrevious == SIG_ERR ? SIG_DFL : fPrevious); }
+    ~InterruptGuard() { qnctl::signals::setHook(fPrevious); }
 
 private:
-    void (*fPrevious)(int) = SIG_DFL;
+    qnctl::signals::Hook fPrevious = nullptr;
 };
 
 // Message boxes of the loader: alerts go to stderr, information to stdout.
@@ -97,7 +97,7 @@ struct LogoSession {
     {
         progress.finish();
         connection.errors().setLastErrorCode(code);
-        if (loader.StopThis()) {
+        if (loader.StopThis() || gInterrupted.load()) {
             ctx.err << "Stopped.\n";
             return qnctl::ExitFailure;
         }

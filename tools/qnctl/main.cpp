@@ -1,5 +1,6 @@
 // qnctl: command-line companion of the import tool.
 #include "Command.h"
+#include "Signals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -122,6 +123,7 @@ static int run(Context &ctx, QStringList args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    qnctl::signals::install();
     QTextStream out(stdout);
     QTextStream err(stderr);
     qnctl::Context ctx{{}, out, err};

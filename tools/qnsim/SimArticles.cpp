@@ -161,13 +161,104 @@ bool toInt(const QString &s, int low, int high, int &out)
     return true;
 }
 
-bool parseLine(const QString &raw, TSimArticle &a, QString &why)
+// The usual CSV rule: in a quoted field a doubled quote is one quote and a
+// single quote closes it, followed by ";" or the line end. False for a line
+// that breaks it. Quoted values come back with their outer quotes.
+bool splitStrictly(const QString &line, QStringList &cols)
 {
-    QString line = raw;
-    if (!line.endsWith(QChar(';')))
-        line.append(QChar(';'));
-    QStringList cols = line.split(QChar(';'));
-    cols.removeLast(); // the text after the final ';'
+    const int n = line.size();
+    int pos = 0;
+    while (pos < n) {
+        int end;
+        if (line[pos] == QChar('"')) {
+            QString value;
+            int i = pos + 1;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (line[i] != QChar('"')) {
+                    value += line[i++];
+                } else if (i + 1 < n && line[i + 1] == QChar('"')) {
+                    value += QChar('"');
+                    i += 2;
+                } else {
+                    break;
+                }
+            }
+            end = i + 1;
+            if (end < n && line[end] != QChar(';'))
+                return false;
+            cols.append(QChar('"') + value + QChar('"'));
+        } else {
+            end = line.indexOf(QChar(';'), pos);
+            if (end < 0)
+                end = n;
+            cols.append(line.mid(pos, end - pos));
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+// The columns of a line: the usual CSV rule, or for files written before
+// quotes were doubled, a quoted field runs to the first quote followed by ";"
+// or the line end. Quoted values come back with their outer quotes for
+// clean() to strip. Other fields end at the next ";".
+QStringList splitColumns(const QString &line)
+{
+    QStringList cols;
+    if (splitStrictly(line, cols))
+        return cols;
+    cols.clear();
+    const int n = line.size();
+    int pos = 0;
+    while (pos < n) {
+        int end = -1;
+        QString value;
+        if (line[pos] == QChar('"')) {
+            for (int i = pos + 1; i < n;) {
+                if (line[i] != QChar('"')) {
+                    value += line[i++];
+                    continue;
+                }
+                int run = 0;
+                while (i + run < n && line[i + run] == QChar('"'))
+                    ++run;
+                const bool closing = i + run == n || line[i + run] == QChar(';');
+                const int inner = closing ? run - 1 : run;
+                value += QString(inner % 2 == 0 ? inner / 2 : inner, QChar('"'));
+                i += run;
+                if (closing) {
+                    end = i;
+                    break;
+                }
+            }
+        }
+        if (end >= 0) {
+            cols.append(QChar('"') + value + QChar('"'));
+        } else {
+            end = line.indexOf(QChar(';'), pos);
+            if (end < 0)
+                end = n;
+            cols.append(line.mid(pos, end - pos));
+        }
+        pos = end + 1;
+    }
+    return cols;
+}
+
+// Blank lines and lines of separators only, as spreadsheets add at the end.
+bool isEmptyLine(const QString &line)
+{
+    for (const QChar c : line)
+        if (c != QChar(' ') && c != QChar(';') && c != QChar('"') && c != QChar('\t'))
+            return false;
+    return true;
+}
+
+bool parseLine(const QString &line, TSimArticle &a, QString &why)
+{
+    QStringList cols = splitColumns(line);
     while (cols.size() < 14)
         cols.append(QString());
 
@@ -182,7 +273,7 @@ bool parseLine(const QString &raw, TSimArticle &a, QString &why)
         return false;
     }
     a.setNameText(name);
-    const QString vat = clean(cols[2], StripQuotes | DropBlank, QStringLiteral("1"));
+    const QString vat = clean(cols[2], StripQuotes | DropBlank, QString(QChar(0x0410)));
     if (vat.size() != 1) {
         why = QStringLiteral("VAT \"%1\" is not one letter").arg(vat);
         return false;
@@ -228,8 +319,9 @@ bool parseLine(const QString &raw, TSimArticle &a, QString &why)
     return true;
 }
 
-QByteArray quoted(const QByteArray &value)
+QByteArray quoted(QByteArray value)
 {
+    value.replace("\"", "\"\"");
     return '"' + value + "\";";
 }
 
@@ -264,7 +356,7 @@ bool TSimArticleStore::loadCsvText(const QByteArray &content, QString *error)
         QString line = lines[i];
         if (line.endsWith(QChar('\r')))
             line.chop(1);
-        if (line.trimmed().isEmpty())
+        if (isEmptyLine(line))
             continue;
         TSimArticle a;
         QString why;

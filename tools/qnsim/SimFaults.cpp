@@ -11,7 +11,8 @@ bool TSimFaultActions::any() const
     bool status = false;
     for (quint8 b : statusOr)
         status = status || b != 0;
-    return nak || silent || badChecksum || wrongSeq || drop || synCount > 0 || delayMs > 0 || code || status;
+    return nak || silent || badChecksum || wrongSeq || drop || deaf || mangle || synCount > 0 || delayMs > 0 ||
+           busyEveryMs > 0 || trickleEveryMs > 0 || code || status;
 }
 
 void TSimFaultActions::merge(const TSimFaultActions &o)
@@ -21,6 +22,12 @@ void TSimFaultActions::merge(const TSimFaultActions &o)
     badChecksum = badChecksum || o.badChecksum;
     wrongSeq = wrongSeq || o.wrongSeq;
     drop = drop || o.drop;
+    deaf = deaf || o.deaf;
+    mangle = mangle || o.mangle;
+    if (o.busyEveryMs)
+        busyEveryMs = o.busyEveryMs;
+    if (o.trickleEveryMs)
+        trickleEveryMs = o.trickleEveryMs;
     synCount += o.synCount;
     delayMs += o.delayMs;
     if (o.code)
@@ -51,6 +58,14 @@ QString TSimFaultActions::describe() const
         parts << QStringLiteral("code=%1").arg(*code);
     if (drop)
         parts << QStringLiteral("drop");
+    if (busyEveryMs)
+        parts << QStringLiteral("busy=%1").arg(busyEveryMs);
+    if (trickleEveryMs)
+        parts << QStringLiteral("trickle=%1").arg(trickleEveryMs);
+    if (deaf)
+        parts << QStringLiteral("deaf");
+    if (mangle)
+        parts << QStringLiteral("mangle");
     return parts.join(QChar(','));
 }
 
@@ -127,6 +142,14 @@ std::optional<TSimFault> TSimFault::parse(const QString &text, QString *error)
             f.actions.wrongSeq = true;
         else if (key == QLatin1String("drop") && !hasValue)
             f.actions.drop = true;
+        else if (key == QLatin1String("deaf") && !hasValue)
+            f.actions.deaf = true;
+        else if (key == QLatin1String("mangle") && !hasValue)
+            f.actions.mangle = true;
+        else if (key == QLatin1String("busy") && (!hasValue || toNumber(value, 1, 600000, n)))
+            f.actions.busyEveryMs = hasValue ? n : 100;
+        else if (key == QLatin1String("trickle") && (!hasValue || toNumber(value, 1, 600000, n)))
+            f.actions.trickleEveryMs = hasValue ? n : 500;
         else if (key == QLatin1String("syn") && hasValue && toNumber(value, 1, 1000000, n))
             f.actions.synCount = n;
         else if (key == QLatin1String("delay") && hasValue && toNumber(value, 0, 600000, n))
@@ -139,7 +162,8 @@ std::optional<TSimFault> TSimFault::parse(const QString &text, QString *error)
             return bad(QStringLiteral("cannot read \"%1\"").arg(term));
     }
     if (!f.actions.any())
-        return bad(QStringLiteral("no action (nak, silent, syn, delay, badsum, badseq, status, code, drop)"));
+        return bad(QStringLiteral(
+            "no action (nak, silent, syn, delay, badsum, badseq, status, code, drop, busy, trickle, deaf, mangle)"));
     return f;
 }
 

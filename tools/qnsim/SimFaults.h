@@ -20,6 +20,10 @@
 //   status=B:0xMM  OR the mask into status byte B
 //   code=N     answer the result code N alone; the command is not executed
 //   drop       close the line in the middle of the answer
+//   busy[=MS]  SYN every MS ms (100) without end instead of an answer
+//   trickle[=MS] a stray byte every MS ms (500) without end instead of an answer
+//   deaf       stop reading the line: no answer, and nothing is read any more
+//   mangle     every field of the answer replaced by text no field may hold
 #pragma once
 
 #include "qnsim/SimFraming.h"
@@ -37,8 +41,12 @@ struct TSimFaultActions {
     bool badChecksum = false;
     bool wrongSeq = false;
     bool drop = false;
+    bool deaf = false;
+    bool mangle = false;
     int synCount = 0;
     int delayMs = 0;
+    int busyEveryMs = 0;    // endless SYN period; 0: off
+    int trickleEveryMs = 0; // endless stray-byte period; 0: off
     std::optional<int> code;
     StatusBytes statusOr{};
 

@@ -17,6 +17,23 @@ constexpr qint64 kMsNs = 1000000;
 constexpr qint64 kInterByteLimitNs = 1000 * kMsNs; // a packet broken off longer than this is dropped
 constexpr qint64 kDropDelayNs = 100 * kMsNs;       // time the PC gets to read the half answer
 
+// The answer's fields (between TAB or "," separators) each replaced by text
+// that no field may hold: not a number, not a name, a control character in it.
+QByteArray mangled(const QByteArray &data)
+{
+    static const QByteArray junk("?\x7Fx");
+    QByteArray out;
+    for (char c : data) {
+        if (c == '\t' || c == ',') {
+            out += junk;
+            out += c;
+        }
+    }
+    if (data.isEmpty() || !(data.endsWith('\t') || data.endsWith(',')))
+        out += junk;
+    return out;
+}
+
 QString printable(const QByteArray &bytes)
 {
     QString out;
@@ -247,8 +264,17 @@ void TSimServer::handle(const TSimRequest &request, qint64 at)
     // loop got round to it, so a late wake-up does not stretch the exchange.
     const qint64 delayNs = faults.delayMs * kMsNs;
     const qint64 due = at + delayNs;
+    const bool noAnswer = faults.silent || faults.deaf || faults.busyEveryMs > 0 || faults.trickleEveryMs > 0;
+    fStreamNextNs = -1; // a new request ends the stream of the previous one
+    if (faults.busyEveryMs > 0 || faults.trickleEveryMs > 0) {
+        fStreamByte = faults.busyEveryMs > 0 ? char(ctl::SYN) : '?';
+        fStreamPeriodNs = qint64(faults.busyEveryMs > 0 ? faults.busyEveryMs : faults.trickleEveryMs) * kMsNs;
+        fStreamNextNs = due;
+    }
+    if (faults.deaf)
+        fDeaf = true;
     QByteArray packet;
-    if (faults.silent) {
+    if (noAnswer) {
         // nothing
     } else if (faults.nak) {
         packet = QByteArray(1, ctl::NAK);
@@ -264,13 +290,15 @@ void TSimServer::handle(const TSimRequest &request, qint64 at)
         }
         for (size_t i = 0; i < answer.status.size(); ++i)
             answer.status[i] |= faults.statusOr[i];
+        if (faults.mangle)
+            answer.data = mangled(answer.data);
         rec.answer = answer.data;
         TAnswerOptions options;
         options.corruptChecksum = faults.badChecksum;
         const quint8 seq = faults.wrongSeq ? wrongSeq(fConfig.protocol, request.seq) : request.seq;
         packet = buildAnswer(fConfig.protocol, seq, request.command, answer.data, answer.status, options);
     }
-    if (faults.silent || faults.nak || faults.code)
+    if (noAnswer || faults.nak || faults.code)
         fLast.valid = false; // the command was not run: a resend runs it
 
     fRequests.append(rec);
@@ -301,9 +329,9 @@ void TSimServer::handle(const TSimRequest &request, qint64 at)
             line += QStringLiteral(" (repeated)");
         if (!rec.faults.isEmpty())
             line += QStringLiteral(" [fault %1]").arg(rec.faults);
-        line += faults.silent ? QStringLiteral(" -> no answer")
-                : faults.nak  ? QStringLiteral(" -> NAK")
-                              : QStringLiteral(" -> \"%1\"").arg(printable(rec.answer));
+        line += noAnswer     ? QStringLiteral(" -> no answer")
+                : faults.nak ? QStringLiteral(" -> NAK")
+                             : QStringLiteral(" -> \"%1\"").arg(printable(rec.answer));
         log(line);
     }
 }
@@ -325,6 +353,11 @@ void TSimServer::pump()
         QMutexLocker lock(&fLock);
         fOutLateness = fOut.lateness();
     }
+    if (fStreamNextNs >= 0 && fStreamNextNs <= now) {
+        // One byte a turn: a late turn does not send a burst.
+        fLink->write(QByteArray(1, fStreamByte));
+        fStreamNextNs = now + fStreamPeriodNs;
+    }
     if (dropAfter) {
         // Give the PC a moment to read the half answer, then hang up.
         fOut.clear();
@@ -338,7 +371,7 @@ void TSimServer::pump()
 qint64 TSimServer::nextDueNs() const
 {
     qint64 due = -1;
-    for (const qint64 t : {fOut.nextDue(), fIn.nextDue(), fDropAt})
+    for (const qint64 t : {fOut.nextDue(), fIn.nextDue(), fDropAt, fStreamNextNs})
         if (t >= 0 && (due < 0 || t < due))
             due = t;
     return due;
@@ -347,6 +380,7 @@ qint64 TSimServer::nextDueNs() const
 void TSimServer::dropLine()
 {
     fDropAt = -1;
+    fStreamNextNs = -1;
     fLastPacket.clear();
     fIn.clear();
     fParser.reset();

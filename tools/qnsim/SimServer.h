@@ -123,6 +123,12 @@ private:
     TSimLine fOut;                   // bytes for the PC; a marked run is the half answer before a drop
     TSimLine::Lateness fOutLateness; // a copy of fOut's under fLock
     qint64 fDropAt = -1;             // when the line is to be dropped (nanoseconds); -1: not planned
+    // An endless stream of one byte (SYN of a busy register, stray bytes) in
+    // place of an answer, until the next request or a dropped line.
+    qint64 fStreamNextNs = -1; // when the next byte is due; -1: no stream
+    qint64 fStreamPeriodNs = 0;
+    char fStreamByte = 0;
+    bool fDeaf = false; // the line is no longer read
 
     // The previous request and its answer, for packets the PC sends again.
     struct Last {

@@ -49,7 +49,8 @@ void TSimServer::serveOnce()
 {
     std::vector<pollfd> fds;
     fds.push_back({fWake[0], POLLIN, 0});
-    fLink->collect(fds);
+    if (!fDeaf) // a deaf register reads nothing more: the PC's output piles up
+        fLink->collect(fds);
 
     // Sleep in the kernel until a byte, a wake-up or the next timed event; the
     // emulated line needs the deadline finer than a millisecond.
@@ -71,7 +72,7 @@ void TSimServer::serveOnce()
         }
     }
     QByteArray received;
-    if (r > 0)
+    if (r > 0 && !fDeaf)
         fLink->service(fds, received);
     if (!received.isEmpty())
         receive(received);

@@ -28,6 +28,8 @@ const char kDescription[] = "Virtual VR-71QN cash register.\n"
                             "  count:   skip=N (pass the first N matches)  times=N (act N times; default always)\n"
                             "  what:    nak | silent | syn=N | delay=MS | badsum | badseq | drop\n"
                             "           status=B.b (byte B bit b) | status=B:0xMM (mask) | code=N\n"
+                            "           busy[=MS] (SYN without end) | trickle[=MS] (stray bytes without end)\n"
+                            "           deaf (stop reading the line) | mangle (every answer field malformed)\n"
                             "  example: --fault cmd=107,sub=R,skip=2,times=1,code=-111003\n"
                             "           --fault req=1,syn=20,delay=2000\n";
 
