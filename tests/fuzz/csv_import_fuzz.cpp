@@ -1,39 +1,31 @@
-// Import of article files in both CSV layouts.
+// Import of article files in both CSV layouts, the whole-file way the window
+// and qnctl read them.
 //
-// Input: byte 0 picks the layout (bit 0: the old one), the rest is the file.
-// Every row that imports must be one the register accepts (lengths, ranges,
-// code pages, no control characters that would break the request's fields),
-// and an export of the imported rows is stable: exporting, importing that
-// export and exporting again gives the same bytes.
+// Input: byte 0 picks the layout (bit 0: the old one) and the old layout's
+// code page (bits 1-2); the rest is the file. A refused file hands out no
+// rows; every row of an accepted file is one the register accepts (lengths,
+// ranges, code pages, no control characters, the request keeps its fields
+// apart); an export of the rows is stable: exporting, importing that export
+// and exporting again gives the same bytes.
 #include "FuzzCheck.h"
 
 #include "app/ArticleCsv.h"
 #include "app/EcrText.h"
 #include "app/TArticle.h"
 #include "app/TArticleOperations.h"
+#include "misc/CodePages.h"
 
 #include <exception>
-#include <optional>
 
 using namespace qn::app;
 
 namespace {
 
-// Rows read per input: enough for every row-to-row effect, small enough to stay fast.
-constexpr int kMaxRows = 64;
+const int kCodePages[] = {1251, 1250, qn::cp::kUtf8, 1251};
 
-std::optional<TArticle> tryParse(const QString &line, TCsvLayout layout)
+void checkRegisterAccepts(const TArticle &a, int row)
 {
-    try {
-        return parseCsvLine(line, layout);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-void checkRegisterAccepts(const TArticle &a, const QString &line)
-{
-    const QString where = QStringLiteral("line %1").arg(qnfuzz::show(line));
+    const QString where = QStringLiteral("row %1").arg(row);
     for (int f = 0; f < ArticleFieldCount; ++f) {
         const TArticleFieldInfo &info = articleFieldInfo(f);
         const QString text = a.fieldText(info.field);
@@ -46,21 +38,41 @@ void checkRegisterAccepts(const TArticle &a, const QString &line)
             break;
         case TArticleFieldKind::Text8:
         case TArticleFieldKind::Text:
-            FUZZ_CHECK_MSG(text.size() <= info.size, where);
+            FUZZ_CHECK_MSG(text.size() <= info.size, where + QStringLiteral(" field %1").arg(info.name));
             for (QChar c : text)
                 FUZZ_CHECK_MSG(c.unicode() >= 0x20 && c.unicode() != 0x7F, where);
-            if (info.kind == TArticleFieldKind::Text8)
+            if (info.field == TArticleField::Name) {
+                for (char32_t c : text.toUcs4())
+                    FUZZ_CHECK_MSG(isEcrNameChar(c), where);
+                // The register prints what was imported.
+                FUZZ_CHECK_MSG(ecrToUTF(UTFtoEcr(text)) == text, where);
+            } else {
                 FUZZ_CHECK_MSG(fitsCodePage1251(text), where);
+            }
             break;
         default:
             break;
         }
+        // A value that imported is one the table takes when typed again.
+        TArticle typed;
+        try {
+            typed.setFieldText(info.field, text);
+        } catch (const std::exception &e) {
+            qnfuzz::fail(__FILE__, __LINE__, "imported value refused when typed",
+                         where + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
     }
-    // The name goes in the register's own code page.
-    FUZZ_CHECK_MSG(ecrToUTF(UTFtoEcr(a.Name)) == a.Name, where);
     // The request that programs the row keeps its fields apart.
     static const qsizetype tabs = TArticleOperations::articleProgrammingText(TArticle{}, 1).count(u'\t');
     FUZZ_CHECK_MSG(TArticleOperations::articleProgrammingText(a, a.PLU.value_or(1)).count(u'\t') == tabs, where);
+}
+
+QByteArray exportRows(const std::vector<TArticle> &rows)
+{
+    QStringList lines{csvHeaderLine()};
+    for (const TArticle &a : rows)
+        lines << csvRowLine(a);
+    return csvFileBytes(lines);
 }
 
 } // namespace
@@ -70,38 +82,29 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8 *bytes, size_t size)
     if (size < 1)
         return 0;
     const TCsvLayout layout = (bytes[0] & 1) ? TCsvLayout::Old : TCsvLayout::New;
+    TCsvReadOptions options;
+    options.oldCodePage = kCodePages[(bytes[0] >> 1) & 3];
     const QByteArray file(reinterpret_cast<const char *>(bytes + 1), qsizetype(size - 1));
-    const QStringList lines = decodeCsvLines(file, layout);
 
-    QList<TArticle> rows;
-    // The first line is the header.
-    for (qsizetype i = 1; i < lines.size() && rows.size() < kMaxRows; ++i) {
-        for (QChar c : lines[i])
-            FUZZ_CHECK(c != u'\r' && c != u'\n');
-        if (auto a = tryParse(lines[i], layout)) {
-            checkRegisterAccepts(*a, lines[i]);
-            rows << *a;
-        }
+    const TCsvImport imported = readCsvBytes(file, layout, options);
+    if (!imported.ok()) {
+        FUZZ_CHECK(imported.rows.empty());
+        FUZZ_CHECK(!imported.fileError.isEmpty() || imported.badLineCount > 0);
+        FUZZ_CHECK(imported.badLines.size() <= qMin(imported.badLineCount, kCsvListedErrors));
+        FUZZ_CHECK(!imported.failureText(QStringLiteral("f.csv")).isEmpty());
+        return 0;
     }
-    if (rows.isEmpty())
+    FUZZ_CHECK(imported.badLines.isEmpty());
+    for (size_t i = 0; i < imported.rows.size(); ++i)
+        checkRegisterAccepts(imported.rows[i], int(i) + 1);
+    if (imported.rows.empty())
         return 0;
 
-    auto exportRows = [](const QList<TArticle> &list) {
-        QStringList out{csvHeaderLine()};
-        for (const TArticle &a : list)
-            out << csvRowLine(a);
-        return csvFileBytes(out);
-    };
-    const QByteArray first = exportRows(rows);
-    const QStringList exported = decodeCsvLines(first, TCsvLayout::New);
-    FUZZ_CHECK(exported.size() == rows.size() + 1);
-    QList<TArticle> again;
-    for (qsizetype i = 1; i < exported.size(); ++i) {
-        auto a = tryParse(exported[i], TCsvLayout::New);
-        FUZZ_CHECK_MSG(a.has_value(), QStringLiteral("exported line refused: %1").arg(qnfuzz::show(exported[i])));
-        again << *a;
-    }
-    const QByteArray second = exportRows(again);
+    const QByteArray first = exportRows(imported.rows);
+    const TCsvImport again = readCsvBytes(first, TCsvLayout::New);
+    FUZZ_CHECK_MSG(again.ok(), again.failureText(QStringLiteral("export")));
+    FUZZ_CHECK(again.rows.size() == imported.rows.size());
+    const QByteArray second = exportRows(again.rows);
     FUZZ_CHECK_MSG(second == first, qnfuzz::show(first) + QStringLiteral("\n") + qnfuzz::show(second));
     return 0;
 }
