@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   libgl-dev
   libgtest-dev libgmock-dev
+  libcli11-dev
   zlib1g-dev tzdata
   fonts-liberation
   xvfb xauth

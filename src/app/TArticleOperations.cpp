@@ -1,11 +1,13 @@
 #include "app/TArticleOperations.h"
 
 #include "app/EcrText.h"
+#include "errors/RegisterStateHints.h"
 #include "errors/TErrContainer.h"
 #include "misc/CodePages.h"
 #include "misc/FormatSettings.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 using namespace qn::app;
@@ -37,7 +39,49 @@ QString requireNumber(const QString &text, TArticleField field, bool integer)
     return text;
 }
 
+// "1,500": counts in the messages.
+QString count(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+// "1 row was" / "27 rows were".
+QString rowsWere(qint64 n)
+{
+    return n == 1 ? QStringLiteral("1 row was") : QStringLiteral("%1 rows were").arg(count(n));
+}
+
+// A catalogue text ready to be followed by more of the sentence.
+QString withoutFinalStop(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// Codes that come from the register's answer (its refusals), as opposed to
+// failures of the line and of the answer's transport.
+bool isRegisterCode(int code)
+{
+    return code <= -100000 || code > 0;
+}
+
 } // namespace
+
+// The register's refusals are kept, not reported, while a loop composes its
+// own message around them.
+class TArticleOperations::TDeferReports {
+public:
+    explicit TDeferReports(TArticleOperations *ops) : fOps(ops), fWas(std::exchange(ops->fDeferReports, true)) {}
+    ~TDeferReports() { fOps->fDeferReports = fWas; }
+    TDeferReports(const TDeferReports &) = delete;
+    TDeferReports &operator=(const TDeferReports &) = delete;
+
+private:
+    TArticleOperations *fOps;
+    bool fWas;
+};
 
 // The busy state for the duration of an operation; nested operations (a
 // button calling a step that is a button of its own) keep it once.
@@ -146,7 +190,7 @@ bool TArticleOperations::StatusUpdate()
     if (code == 0)
         return true;
     const QString message = fErrors ? fErrors->LastErrorMessage() : QString();
-    if (code == kCodePluNotFound || code == kCodeSilent) {
+    if (code == kCodePluNotFound || code == kCodeSilent || fDeferReports) {
         if (fCurrent) {
             fCurrent->errorCode = code;
             fCurrent->message = message;
@@ -154,10 +198,20 @@ bool TArticleOperations::StatusUpdate()
         return false;
     }
     try {
-        reportDeviceError(code, message);
+        reportDeviceError(code, qn::errors::withRegisterStateHint(code, message));
     } catch (...) {
     }
     return false;
+}
+
+QString TArticleOperations::rowRefusalText(qint64 plu, qint64 row, int code, const QString &message, qint64 written,
+                                           qint64 total)
+{
+    const QString what = isRegisterCode(code) ? QStringLiteral("was refused") : QStringLiteral("could not be written");
+    const QString text =
+        QStringLiteral("PLU %1 (row %2) %3: %4. %5 of %6 rows were written.")
+            .arg(QString::number(plu), count(row), what, withoutFinalStop(message), count(written), count(total));
+    return qn::errors::withRegisterStateHint(code, text);
 }
 
 void TArticleOperations::clearTable()
@@ -248,8 +302,12 @@ TOperationResult TArticleOperations::ReadItems_inRange(qint64 fromPlu, qint64 to
     TOperationResult r;
     TOperationResult *outer = std::exchange(fCurrent, &r);
     TBusy busy(this);
+    // The table is replaced when the first row arrives, so a read that fails
+    // before it keeps the previous table.
+    fReplaceTable = true;
+    QString exception;
     try {
-        fTable->clear();
+        const TDeferReports defer(this);
         gaugeStart(toPlu - fromPlu + 1);
         for (qint64 plu = fromPlu; plu <= toPlu; ++plu) {
             pump();
@@ -258,10 +316,8 @@ TOperationResult TArticleOperations::ReadItems_inRange(qint64 fromPlu, qint64 to
             const int code = lastCode();
             if (code != 0 && code != kCodePluNotFound) {
                 r.outcome = TOperationResult::Failed;
-                if (r.errorCode == 0) {
-                    r.errorCode = code;
-                    r.message = fErrors ? fErrors->LastErrorMessage() : QString();
-                }
+                r.errorCode = code;
+                r.message = fErrors ? fErrors->LastErrorMessage() : QString();
                 break;
             }
             if (takeStop()) {
@@ -278,7 +334,24 @@ TOperationResult TArticleOperations::ReadItems_inRange(qint64 fromPlu, qint64 to
         r.outcome = TOperationResult::Failed;
         r.errorCode = 0;
         r.message.clear();
-        alert(prefixed("ReadItems_inRange", exceptionText(e)));
+        exception = prefixed("ReadItems_inRange", exceptionText(e));
+    }
+    if (r.outcome == TOperationResult::Done && fReplaceTable)
+        fTable->clear(); // the register holds no article
+    fReplaceTable = false;
+
+    const QString readSoFar =
+        r.rows > 0 ? QStringLiteral("The read is partial: the table shows the %1 read before the failure.")
+                         .arg(r.rows == 1 ? QStringLiteral("row") : QStringLiteral("%1 rows").arg(count(r.rows)))
+                   : QStringLiteral("No row was read; the table is unchanged.");
+    if (!exception.isEmpty()) {
+        alert(exception + u'\n' + readSoFar);
+    } else if (r.outcome == TOperationResult::Failed && r.errorCode != kCodeSilent) {
+        r.message = qn::errors::withRegisterStateHint(r.errorCode, r.message) + u'\n' + readSoFar;
+        reportDeviceError(r.errorCode, r.message);
+    } else if (r.outcome == TOperationResult::Stopped) {
+        info(r.rows > 0 ? QStringLiteral("Reading stopped: %1 read.").arg(rowsWere(r.rows))
+                        : QStringLiteral("Reading stopped before the first row; the table is unchanged."));
     }
     fCurrent = outer;
     return r;
@@ -309,6 +382,8 @@ bool TArticleOperations::readItem(qint64 plu)
         // The device hands the register's bytes over read as Windows-1251:
         // recover the bytes, then apply the register's own letters.
         a.setFieldText(F::Name, ecrToUTF(qn::cp::encode(field(14), 1251)));
+        if (std::exchange(fReplaceTable, false))
+            fTable->clear();
         fTable->append(std::move(a));
         return true;
     } catch (const std::exception &e) {
@@ -361,24 +436,34 @@ TOperationResult TArticleOperations::saveItemsToEcr()
             r.outcome = TOperationResult::Cancelled;
             r.message = QStringLiteral("There is nothing to save: the table is empty.");
             info(r.message);
-        } else {
-            gaugeStart(qint64(rows.size()));
-            for (const TArticle &row : rows) {
-                pump();
-                if (!SaveItem(row, row.PLU.value_or(0))) {
-                    r.outcome = TOperationResult::Failed;
-                    break;
-                }
-                ++r.rows;
-                if (takeStop()) {
-                    r.outcome = TOperationResult::Stopped;
-                    break;
-                }
-                gaugeStep();
-            }
-            if (r.outcome == TOperationResult::Done)
-                info(QStringLiteral("Data saved to the device."));
+            return;
         }
+        const qint64 total = qint64(rows.size());
+        gaugeStart(total);
+        const TDeferReports defer(this);
+        for (const TArticle &row : rows) {
+            pump();
+            const qint64 plu = row.PLU.value_or(0);
+            if (!SaveItem(row, plu)) {
+                // Every refusal of a write is said, naming the row.
+                r.outcome = TOperationResult::Failed;
+                r.errorCode = lastCode();
+                r.message = rowRefusalText(plu, r.rows + 1, r.errorCode, fErrors->LastErrorMessage(), r.rows, total);
+                reportDeviceError(r.errorCode, r.message);
+                break;
+            }
+            ++r.rows;
+            if (takeStop()) {
+                r.outcome = TOperationResult::Stopped;
+                r.message =
+                    QStringLiteral("Writing stopped: %1 of %2 rows were written.").arg(count(r.rows), count(total));
+                info(r.message);
+                break;
+            }
+            gaugeStep();
+        }
+        if (r.outcome == TOperationResult::Done)
+            info(QStringLiteral("Data saved to the device."));
     });
 }
 
@@ -388,15 +473,22 @@ TOperationResult TArticleOperations::deleteItemsInEcr(bool askFirst)
         if (askFirst &&
             !(fDialogs && fDialogs->question(fCaption, QStringLiteral("Delete items, are you sure?"), false))) {
             r.outcome = TOperationResult::Cancelled;
-        } else {
-            command(QStringLiteral("D\tA\t\t"));
-            if (StatusUpdate()) {
-                fTable->clear();
-                info(QStringLiteral("Items deleted."));
-            } else {
-                r.outcome = TOperationResult::Failed;
-            }
+            return;
         }
+        const TDeferReports defer(this);
+        command(QStringLiteral("D\tA\t\t"));
+        if (StatusUpdate()) {
+            fTable->clear();
+            info(QStringLiteral("Items deleted."));
+            return;
+        }
+        // Every refusal of a delete is said; the table stays as it was.
+        r.outcome = TOperationResult::Failed;
+        r.errorCode = lastCode();
+        r.message = qn::errors::withRegisterStateHint(
+            r.errorCode, QStringLiteral("The articles in the register were not deleted: %1.")
+                             .arg(withoutFinalStop(fErrors->LastErrorMessage())));
+        reportDeviceError(r.errorCode, r.message);
     });
 }
 

@@ -77,7 +77,9 @@ public:
     bool Working() const { return fWorking; }
 
     // --- Buttons -------------------------------------------------------
-    // "Read items from ECR": replaces the table with the register's articles.
+    // "Read items from ECR": replaces the table with the register's articles
+    // once the first one arrives; a read that fails or is stopped before it
+    // keeps the previous table, a later failure says the table is partial.
     TOperationResult readItemsFromEcr();
     // "Save items to ECR": programs every row in table order.
     TOperationResult saveItemsToEcr();
@@ -96,7 +98,11 @@ public:
     // --- Steps ---------------------------------------------------------
     // The error container's last code after a register command: true for 0;
     // false without a message for -111004 and -106000; otherwise the message
-    // is reported and the result is false.
+    // (with a line on what to do at the register, for the refusals that
+    // depend on its state) is reported and the result is false. Inside the
+    // read, write and delete loops nothing is reported here: they say what
+    // happened with their own message (which row, how many rows), and say it
+    // for every code when writing or deleting.
     bool StatusUpdate();
     // The range of programmed PLU numbers.
     void items_findFirstAndLast(qint64 &first, qint64 &last);
@@ -106,6 +112,11 @@ public:
     bool readItem(qint64 plu);
     // Sends `row` under `plu`; true when the register accepted it.
     bool SaveItem(const TArticle &row, qint64 plu);
+    // The message of a write that ended at a row: "PLU 28 (row 28) was
+    // refused: <text>. 27 of 1,500 rows were written." (a line of what to do at
+    // the register follows when the code has one). row is 1-based.
+    static QString rowRefusalText(qint64 plu, qint64 row, int code, const QString &message, qint64 written,
+                                  qint64 total);
     TOperationResult importFromCsv(const QString &fileName);
     TOperationResult importFromCsvNew(const QString &fileName);
     // Writes the export file: built completely in memory, written to a
@@ -127,6 +138,7 @@ Q_SIGNALS:
 
 private:
     class TBusy;
+    class TDeferReports;
     // The frame of the operations on the register: the busy state, the stop
     // request cleared (and the Stop button offered when stoppable), the device
     // check, and a failure reported as the alert "label: text".
@@ -158,4 +170,6 @@ private:
     qint64 fGaugeMax = 0;
     qint64 fGaugePos = 0;
     TOperationResult *fCurrent = nullptr; // result of the running button, for StatusUpdate
+    bool fDeferReports = false;           // StatusUpdate keeps failures for the loop's own message
+    bool fReplaceTable = false;           // a read empties the table when its first row arrives
 };

@@ -1,5 +1,6 @@
 #include "fd/TDeviceDependent.h"
 
+#include "errors/TErrContainer.h"
 #include "fd/TFiscalDevice.h"
 #include "fd/commands/TCommandsItem.h"
 #include "fd/model/TPCR.h"
@@ -158,6 +159,9 @@ bool TI90::queryB(TFiscalDevice &device)
         return false;
     const QStringList &fields = device.answerFieldsList();
     if (fields.isEmpty())
+        return false;
+    // A refusal carries only its code: the register was not identified.
+    if (wide && device.errContainer() && device.errContainer()->LastErrorCode() != 0)
         return false;
     QString *targets[] = {&fDeviceName, &fFirmwareRevision, &fFirmwareDate, &fFirmwareTime,
                           &fCheckSum,   &fSoftwareSwitches, &fSerialNumber, &fFiscalMemoryNumber};

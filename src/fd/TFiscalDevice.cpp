@@ -29,6 +29,7 @@ constexpr quint16 kIdentificationCommand = 90;
 constexpr int kGeneralError = -1;
 constexpr int kOpenError = -3;
 constexpr int kTimeout = -6;
+constexpr int kDeviceGone = -16; // "The device or resource does not exists."
 constexpr int kStatusBitError = -23;
 constexpr int kRequestTooLong = -10502; // upper limit of the input length
 constexpr int kNotInteger = -10521;
@@ -797,15 +798,27 @@ bool TFiscalDevice::customCommand(quint16 CommandValue, const QString &inputText
         return false;
     }
     bool result = false;
+    if (!activeConnector()) {
+        // Bluetooth, Linea and unknown connection types are not served.
+        setCode(kNoConnector);
+        outputText.clear();
+        return false;
+    }
     const bool wide = fDD->LowLevel().ProtocolType() == TPacketFormat::protocol_Type2;
     const bool bare90 = wide && CommandValue == kIdentificationCommand && !inputText.contains(QLatin1Char('\t'));
     try {
         bool proceed = true;
         if (fFirstCommand) {
-            if (executeCommand(kStatusCommand, QString(), outputText))
+            if (executeCommand(kStatusCommand, QString(), outputText)) {
                 fFirstCommand = false;
-            else
+            } else {
+                // Refused or garbled on every attempt (NAK, bad checksum) leaves
+                // no code of its own: the failure is a missing answer, as for
+                // any other command.
+                if (code() == 0)
+                    setCode(kMissingOutput);
                 proceed = false;
+            }
         }
         if (proceed) {
             if (bare90) {
@@ -837,6 +850,13 @@ bool TFiscalDevice::customCommand(quint16 CommandValue, const QString &inputText
         }
     } catch (...) {
         result = false;
+    }
+    // A line whose device vanished fails with that cause, not with the
+    // general or input/output error the exchange was left with.
+    if (!result && code() != kTimeout && code() != kStopped) {
+        const TFDConnector *c = activeConnector();
+        if (c && c->deviceGone())
+            setCode(kDeviceGone);
     }
     if (bare90) {
         fDelimitersList.removeAll(QStringLiteral(","));

@@ -117,6 +117,12 @@ public:
 
     // ---- Special symbols, cases, padding -----------------------------------
     static QString prepare_InputForSpecialSymbols(const QString &targetText);
+    // The same, with a byte written in brackets ([1B!80], [1BJC0]) taken as the
+    // character it denotes in codePage, so that a text later converted to that
+    // code page carries the byte as it was written.
+    static QString prepare_InputForSpecialSymbols(const QString &targetText, int codePage);
+    // Where the first "[" without its "]" is (0-based), -1 when every bracket is closed.
+    static qsizetype find_UnclosedBracket(const QString &targetText);
     static QString prepare_SpecialSymbol(const QString &targetText);
     static int StrToCase_FullMatch(const QString &Selector, const QStringList &CaseList);
     static int StrToCase_PosMatch(const QString &Selector, const QStringList &CaseList);

@@ -30,9 +30,9 @@ quint8 hexByteAt(const QString &s, qsizetype at)
     return TFDMisc::hexToByte(two);
 }
 
-QChar byteAsChar(quint8 b)
+QChar byteAsChar(quint8 b, int codePage)
 {
-    return qn::cp::decodeByte(b, qn::cp::kSystemAnsi);
+    return qn::cp::decodeByte(b, codePage);
 }
 
 struct ControlName {
@@ -82,7 +82,7 @@ constexpr ControlName kSymbolNames[] = {
 };
 
 // The replacement of one bracketed symbol (without its brackets).
-QString expandSymbol(const QString &symbol)
+QString expandSymbol(const QString &symbol, int codePage)
 {
     const QString up = symbol.toUpper();
     for (const auto &c : kBracketControls)
@@ -96,17 +96,17 @@ QString expandSymbol(const QString &symbol)
         const quint8 hh = hexByteAt(up, 3);
         switch (e.arg) {
         case EscArg::Char:
-            out += byteAsChar(hh);
+            out += byteAsChar(hh, codePage);
             break;
         case EscArg::Decimal:
             out += QString::number(hh);
             break;
         case EscArg::CharZeroAsDigit:
-            out += hh == 0 ? QChar(u'0') : byteAsChar(hh);
+            out += hh == 0 ? QChar(u'0') : byteAsChar(hh, codePage);
             break;
         case EscArg::TwoChars:
-            out += byteAsChar(hh);
-            out += byteAsChar(hexByteAt(up, 5));
+            out += byteAsChar(hh, codePage);
+            out += byteAsChar(hexByteAt(up, 5), codePage);
             break;
         case EscArg::None:
             break;
@@ -265,6 +265,25 @@ void TFDMisc::setBitIntoInt(int index, int targetBitValue, qint32 &targetValue)
 
 QString TFDMisc::prepare_InputForSpecialSymbols(const QString &targetText)
 {
+    return prepare_InputForSpecialSymbols(targetText, qn::cp::kSystemAnsi);
+}
+
+qsizetype TFDMisc::find_UnclosedBracket(const QString &targetText)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = targetText.indexOf(u'[', from);
+        if (open < 0)
+            return -1;
+        const qsizetype close = targetText.indexOf(u']', open + 1);
+        if (close < 0)
+            return open;
+        from = close + 1;
+    }
+}
+
+QString TFDMisc::prepare_InputForSpecialSymbols(const QString &targetText, int codePage)
+{
     QString out;
     out.reserve(targetText.size());
     qsizetype i = 0;
@@ -278,7 +297,7 @@ QString TFDMisc::prepare_InputForSpecialSymbols(const QString &targetText)
         const qsizetype close = targetText.indexOf(u']', i + 1);
         if (close < 0)
             return {}; // an opening bracket without its closing one
-        out += expandSymbol(targetText.mid(i + 1, close - i - 1));
+        out += expandSymbol(targetText.mid(i + 1, close - i - 1), codePage);
         i = close + 1;
     }
     return replaceEscapes(out);

@@ -150,7 +150,23 @@ int TFDConnector::identifyAfterConnect(int delayMs)
         sleepStoppable(delayMs); // the device needs a moment before it answers
     if (waitControl()->stopRequested())
         return -3;
-    return o->connectorGetFromDevice() ? 0 : -3;
+    if (o->connectorGetFromDevice())
+        return 0;
+    TErrContainer *ec = errContainer();
+    fIdentificationCode = ec ? ec->LastErrorCode() : -3;
+    fIdentificationMessage = ec ? ec->LastErrorMessage() : QString();
+    if (fIdentificationCode == 0) {
+        // Every query was answered, but not with what an identification holds.
+        fIdentificationCode = -3;
+        fIdentificationMessage.clear();
+    }
+    return -3;
+}
+
+void TFDConnector::clearIdentificationFailure()
+{
+    fIdentificationCode = 0;
+    fIdentificationMessage.clear();
 }
 
 void TFDConnector::sleepStoppable(qint64 ms) const

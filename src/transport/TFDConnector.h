@@ -42,6 +42,17 @@ public:
 
     virtual bool Active() const = 0;
 
+    // The line's device has disappeared (adapter unplugged, virtual register
+    // ended): a failure on it is not the register's.
+    virtual bool deviceGone() const { return false; }
+
+    // Why the last openConnection failed once the line was open: the code and
+    // message that the identification ended with (a timeout for a register that
+    // does not answer, the register's own code for a refusal). 0 and empty when
+    // the last open did not fail there.
+    int identificationFailureCode() const { return fIdentificationCode; }
+    QString identificationFailureMessage() const { return fIdentificationMessage; }
+
     // Longest time one readByte may wait when nothing comes, and one write of
     // count bytes may take, milliseconds (a timeout of 0 stands for the
     // default). The device component adds them up into a command's deadline.
@@ -92,8 +103,11 @@ protected:
     // (or the given one) and raises it in raise mode. Returns false.
     bool reportNotActive(const QString &message = QString());
     // After a connection: when the owner asks for it, waits delayMs and reads
-    // the identification; 0 on success or when not asked, -3 when it failed.
+    // the identification; 0 on success or when not asked, -3 when it failed
+    // (its own code and message are kept as the identification failure).
     int identifyAfterConnect(int delayMs = 0);
+    // Start of an open: forgets the previous identification failure.
+    void clearIdentificationFailure();
     // Sleeps ms milliseconds in slices, ending early on a stop request.
     void sleepStoppable(qint64 ms) const;
 
@@ -136,6 +150,8 @@ protected:
 
 private:
     IConnectorOwner *fOwner = nullptr;
+    int fIdentificationCode = 0;
+    QString fIdentificationMessage;
     TSniffer *fOwnSniffer = nullptr;
     QPointer<TSniffer> fSniffer;
     TWaitControl *fWait = nullptr;

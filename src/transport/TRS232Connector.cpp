@@ -5,6 +5,7 @@
 #include "transport/TComPortsUsage.h"
 #include "transport/TSniffer.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QThread>
 
@@ -65,6 +66,13 @@ bool TRS232Connector::Active() const
     return fPortImpl->isOpen();
 }
 
+bool TRS232Connector::deviceGone() const
+{
+    // Only device paths can be looked at; port names (COM3) are not files.
+    const QString device = deviceName();
+    return device.startsWith(u'/') && !QFileInfo::exists(device);
+}
+
 qintptr TRS232Connector::handle() const
 {
     return fPortImpl->isOpen() ? qintptr(fPortImpl->handle()) : qintptr(-1);
@@ -87,6 +95,7 @@ int TRS232Connector::openConnection()
         setCode(0);
         return 0;
     }
+    clearIdentificationFailure();
     setCode(-3);
     try {
         int c = create_Handle();
@@ -119,8 +128,22 @@ int TRS232Connector::openConnection()
         setCode(-3);
         logLastError();
     }
+    // A port that was opened but not configured or not identified is closed
+    // again: nothing may run later on a line that failed to connect.
+    if (code() != 0)
+        closeQuietly();
     raiseIfFailed();
     return code();
+}
+
+void TRS232Connector::closeQuietly()
+{
+    try {
+        if (fPortImpl->isOpen())
+            fPortImpl->close();
+        fPortImpl->clearError();
+    } catch (...) {
+    }
 }
 
 int TRS232Connector::create_Handle()

@@ -48,6 +48,9 @@ public:
     // exitByTimeValue and the Sniffer reference.
     void Assign(const TRS232Connector &source);
 
+    // A failure after the port was opened (configuration, identification)
+    // closes it again; the identification's own cause is kept (see
+    // identificationFailureCode).
     int openConnection() override;
     int closeConnection() override;
     int clearIOBuffers() override;
@@ -57,6 +60,8 @@ public:
     bool writeByte(quint8 byteValue) override;
     quint32 writeBuffer(const quint8 *buffer, quint32 buffLength) override;
     bool Active() const override;
+    // The device path no longer exists.
+    bool deviceGone() const override;
 
     int set_DTRState(bool newStateValue);
     int set_RTSState(bool newStateValue);
@@ -110,6 +115,8 @@ public:
     quint32 writeTimeLimitMs(quint32 count) const override;
 
 private:
+    // Closes the port without touching the error code (after a failed open).
+    void closeQuietly();
     int create_Handle();
     int read_DCB();
     int build_DCB();

@@ -296,6 +296,16 @@ void TSniffer::setLogFileName(const QString &v)
         fLogFileName = name + QLatin1String(".txt");
 }
 
+bool TSniffer::setLogFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.fileName().isEmpty() || !file.absoluteDir().exists())
+        return false;
+    fLogFolder = file.absolutePath() + QLatin1Char('/');
+    fLogFileName = file.fileName();
+    return true;
+}
+
 void TSniffer::setLogFolder(const QString &v)
 {
     fLogFolder = resolveFolder(v);

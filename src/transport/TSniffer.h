@@ -118,6 +118,10 @@ public:
     QString fromDevice_HumanTextHeader() const { return fFromDevice_HumanTextHeader; }
     QString logFileName() const { return fLogFileName; }
     void setLogFileName(const QString &v);
+    // Logs to exactly this file: its folder must exist, and the name is taken
+    // as given (no ".txt" added, no blanks trimmed). False when the folder is
+    // missing; nothing changes then.
+    bool setLogFile(const QString &path);
     // Folders end with the platform's separator.
     QString logFolder() const { return fLogFolder; }
     void setLogFolder(const QString &v);

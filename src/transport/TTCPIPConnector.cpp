@@ -113,6 +113,7 @@ int TTCPIPConnector::openConnection()
 {
     if (!checkAll())
         return -1;
+    clearIdentificationFailure();
     setCode(-23001);
     try {
         int c = connectStep();
@@ -125,6 +126,9 @@ int TTCPIPConnector::openConnection()
         setCode(-23001);
         logLastError();
     }
+    // A connection whose identification failed is not kept.
+    if (code() != 0 && Active())
+        fSocket->abort();
     raiseIfFailed();
     return code();
 }

@@ -284,6 +284,10 @@ void TfmMain::wireComponents()
     fOps->setErrContainer(fErrCont);
     fOps->setProgress(fGauge);
     fOps->setMessagePump(fPump.get());
+    // A register's refusal shows its code below the text.
+    fOps->setDeviceErrorReporter([this](int code, const QString &message) {
+        fMisc->show_MyAlert(message + QStringLiteral("\nError code: %1").arg(code));
+    });
     fLoader->setMessagePump(fPump.get());
     fMisc->setMessagePump(fPump.get());
     fLoader->setOnStart([this](TLoaderLogo *, qint64 maxValue) {

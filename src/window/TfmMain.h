@@ -77,6 +77,10 @@ public:
     void fillPorts(bool keepSelection = false);
     // The device behind the selected port entry; empty when none is selected.
     QString selectedDevice() const;
+    // The data each port list entry carries: the device it opens (a path, or
+    // a COM name on Windows) and its port number.
+    static constexpr int kPortDeviceRole = Qt::UserRole;
+    static constexpr int kPortNumberRole = Qt::UserRole + 1;
 
     // --- Buttons
     void btnImportClick();
@@ -188,4 +192,5 @@ private:
     bool fCloseWhenIdle = false;
     bool fShown = false;
     QString fVirtualLink;
+    QString fRegisterIdentity; // model, serial and fiscal memory number of the connected register
 };

@@ -10,6 +10,7 @@
 #include "logo/TLoaderLogo.h"
 #include "misc/FormatSettings.h"
 #include "misc/TFDMisc.h"
+#include "transport/ConnectFailure.h"
 #include "transport/TComPortsUsage.h"
 #include "transport/TRS232Connector.h"
 #include "window/TArticleGrid.h"
@@ -100,7 +101,7 @@ void TfmMain::FormShow()
 
 void TfmMain::fillPorts(bool keepSelection)
 {
-    const QString previous = keepSelection ? fComPorts->currentText() : QString();
+    QString previous = keepSelection ? selectedDevice() : QString();
     const QFileInfo link(fVirtualLink);
     const bool virtualRunning = !fVirtualLink.isEmpty() && link.exists(); // a link whose target exists
     if (virtualRunning)
@@ -108,25 +109,33 @@ void TfmMain::fillPorts(bool keepSelection)
     else if (!fVirtualLink.isEmpty())
         TComPortsUsage::removeVirtualPort(fVirtualLink);
 
-    QStringList entries;
-    fill_ComPortsCombo(entries);
-    int selected = entries.size() >= 2 ? 1 : -1; // the second entry, as the window always did
+    QList<TComPortsUsage::TPortEntry> entries = TComPortsUsage::discover();
+    // The second entry, as the window always did (the first is often the
+    // machine's own port); a single entry is selected as it is.
+    int selected = entries.size() >= 2 ? 1 : int(entries.size()) - 1;
     if (virtualRunning) {
-        // The virtual register is what the user started it for: first and selected.
-        const qint32 number = TComPortsUsage::portNumberForDevice(fVirtualLink);
-        if (number > 0) {
-            const QString entry = TComPortsUsage::entryText(number);
-            entries.removeAll(entry);
-            entries.prepend(entry);
-            selected = 0;
-        }
+        // The virtual register is what the user started it for: first, and
+        // selected when it has just appeared.
+        if (fComPorts->findData(fVirtualLink, kPortDeviceRole) < 0)
+            previous.clear();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].device == fVirtualLink) {
+                entries.move(i, 0);
+                selected = 0;
+                break;
+            }
     }
-    if (!previous.isEmpty() && entries.contains(previous))
-        selected = int(entries.indexOf(previous));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!previous.isEmpty() && entries[i].device == previous)
+            selected = int(i);
     {
         const QSignalBlocker block(fComPorts);
         fComPorts->clear();
-        fComPorts->addItems(entries);
+        // Each entry carries what Connect needs: the device and its number.
+        for (const TComPortsUsage::TPortEntry &e : std::as_const(entries)) {
+            fComPorts->addItem(e.entry, e.device);
+            fComPorts->setItemData(fComPorts->count() - 1, e.number, kPortNumberRole);
+        }
         fComPorts->setCurrentIndex(selected);
     }
     showPortDevice();
@@ -134,9 +143,7 @@ void TfmMain::fillPorts(bool keepSelection)
 
 QString TfmMain::selectedDevice() const
 {
-    if (fComPorts->currentIndex() < 0)
-        return QString();
-    return TComPortsUsage::deviceForEntry(fComPorts->currentText());
+    return fComPorts->currentIndex() < 0 ? QString() : fComPorts->currentData(kPortDeviceRole).toString();
 }
 
 void TfmMain::showPortDevice()
@@ -146,10 +153,14 @@ void TfmMain::showPortDevice()
         fDeviceLabel->clear();
         return;
     }
+    QString text = device;
     if (device == fVirtualLink)
-        fDeviceLabel->setText(device + QStringLiteral("  (virtual register)"));
-    else
-        fDeviceLabel->setText(device);
+        text += QStringLiteral("  (virtual register)");
+    // The register that answered, on a line of its own below the port.
+    if (FConnected && !fRegisterIdentity.isEmpty())
+        text += u'\n' + fRegisterIdentity;
+    fDeviceLabel->setText(text);
+    fDeviceLabel->setToolTip(text);
 }
 
 // --- Connecting ----------------------------------------------------------------
@@ -182,29 +193,70 @@ bool TfmMain::connectECR()
 {
     TRS232Connector *rs = fDeviceComp->RS232();
     try {
-        const int port = strToInt(fComPorts->currentText().mid(4));
+        const int index = fComPorts->currentIndex();
+        const QString device = index < 0 ? QString() : fComPorts->itemData(index, kPortDeviceRole).toString();
+        if (device.isEmpty()) {
+            fMisc->show_MyInfo(fComPorts->count() == 0
+                                   ? QStringLiteral("No serial port was found. Plug in the register's cable or "
+                                                    "adapter (or start the virtual register), then open the port "
+                                                    "list again.")
+                                   : QStringLiteral("Select the register's port in the list first."));
+            return false;
+        }
         const int baud = strToInt(fSpeeds->currentText());
-        rs->setPortPath(QString());
-        rs->setPort(port);
+        // Whatever was open before is closed: the connection is made on the
+        // port and speed shown, and nowhere else.
+        if (rs->Active())
+            rs->closeConnection();
+        rs->setPortPath(device);
+        const int number = fComPorts->itemData(index, kPortNumberRole).toInt();
+        if (number > 0)
+            rs->setPort(number);
         rs->setBaudRate(baud);
         fDeviceComp->dd()->i90().setGetAfterConnect(true);
+        QString where = fComPorts->itemText(index);
+        if (where != device)
+            where += QStringLiteral(" (%1)").arg(device);
+        int code = 0;
+        bool raised = false;
         try {
-            const int code = rs->openConnection();
-            fErrCont->setLastErrorCode(code);
-        } catch (const EFDException &e) {
-            // The plain reason of a port that could not be opened.
-            QString text = e.message();
-            if (!rs->Active())
-                text += QStringLiteral("\n\n") + describeOpenFailure(rs->deviceName());
-            fMisc->show_MyInfo(text);
-            return false;
+            code = rs->openConnection();
+        } catch (const EFDException &) {
+            raised = true;
+            code = fErrCont->LastErrorCode();
         }
-        if (fErrCont->LastErrorCode() != 0) {
-            fMisc->show_MyAlert(fErrCont->LastErrorMessage());
-            return false;
+        if (code == 0 && !raised && rs->Active()) {
+            fErrCont->setLastErrorCode(0);
+            const TI90 &id = fDeviceComp->dd()->i90();
+            fRegisterIdentity = QStringLiteral("%1, serial number %2, fiscal memory number %3")
+                                    .arg(id.DeviceName(), id.SerialNumber(), id.FiscalMemoryNumber());
+            return true;
         }
-        return rs->Active();
+        if (code == 0)
+            code = -3; // not open, nothing said: the open failed all the same
+        if (rs->Active())
+            rs->closeConnection();
+        fErrCont->setLastErrorCode(code);
+        const QString catalogue = fErrCont->LastErrorMessage() + QStringLiteral(" (error %1)").arg(code);
+        const TConnectFailure failure = describeIdentificationFailure(*rs, where, baud);
+        QString text;
+        if (!failure.isEmpty()) {
+            text = failure.summary;
+            if (!failure.causeText.isEmpty())
+                text += u'\n' + failure.causeText + QStringLiteral(" (error %1)").arg(failure.causeCode);
+            text += u'\n' + catalogue;
+        } else {
+            // The port itself could not be opened: the plain reason.
+            text = QStringLiteral("%1 could not be opened at %2 baud.\n%3\n\n%4")
+                       .arg(where)
+                       .arg(baud)
+                       .arg(catalogue, describeOpenFailure(device));
+        }
+        fMisc->show_MyInfo(text);
+        return false;
     } catch (const std::exception &e) {
+        if (rs->Active())
+            rs->closeConnection();
         fMisc->show_MyInfo(exceptionText(e));
         return false;
     }
@@ -219,9 +271,15 @@ void TfmMain::Disconnect()
 void TfmMain::SetConnected(bool Value)
 {
     FConnected = Value;
+    if (!Value)
+        fRegisterIdentity.clear();
     fBtnConnect->setText(Value ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
     for (QPushButton *b : {fBtnReadECR, fBtnDEL, fBtnSaveECR, fBtnLoadLogo, fBtnDelLogo})
         b->setEnabled(Value);
+    // The port and speed shown are the ones connected to, until Disconnect.
+    fComPorts->setEnabled(!Value);
+    fSpeeds->setEnabled(!Value);
+    showPortDevice();
     ArticlesControls();
 }
 

@@ -129,15 +129,17 @@ TEST_F(ItemsOnTheLine, StopAndRegisterErrorEndTheRead)
     };
     EXPECT_EQ(ops.readItemsFromEcr().outcome, TOperationResult::Stopped);
     EXPECT_EQ(table.count(), 4);
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown, QStringList("info: Reading stopped: 4 rows were read."));
 
+    dialogs.shown.clear();
     pump.onPump = nullptr;
     ASSERT_TRUE(sim.addFault(QStringLiteral("cmd=107,sub=R,skip=6,times=1,code=-100002")));
     const TOperationResult r = ops.readItemsFromEcr();
     EXPECT_EQ(r.outcome, TOperationResult::Failed);
     EXPECT_EQ(r.errorCode, -100002);
     EXPECT_EQ(table.count(), 6) << "the rows before the error stay";
-    EXPECT_EQ(dialogs.shown, QStringList("alert: " + errors.get_ErrorMessageByCode(-100002)));
+    EXPECT_EQ(dialogs.shown, QStringList("alert: " + errors.get_ErrorMessageByCode(-100002) +
+                                         "\nThe read is partial: the table shows the 6 rows read before the failure."));
 }
 
 TEST_F(ItemsOnTheLine, WritesExactTextsAndSerbianNamesAsRegisterBytes)

@@ -110,6 +110,7 @@ TEST_F(ReadItems, StopKeepsTheRowsReadSoFar)
     const TOperationResult r = ops.readItemsFromEcr();
     EXPECT_EQ(r.outcome, TOperationResult::Stopped);
     EXPECT_EQ(table.count(), 3) << "the PLU in progress is finished";
+    EXPECT_EQ(dialogs.shown, QStringList("info: Reading stopped: 3 rows were read."));
     EXPECT_FALSE(ops.stopRequested()) << "the loop that honours the stop clears it";
     EXPECT_TRUE(stopEnabled.contains(true));
     EXPECT_FALSE(stopEnabled.last());
@@ -125,7 +126,55 @@ TEST_F(ReadItems, RegisterErrorEndsTheReadWithItsMessage)
     EXPECT_EQ(r.errorCode, -100002);
     EXPECT_EQ(table.count(), 3);
     EXPECT_EQ(device.sent.size(), 6);
-    EXPECT_EQ(dialogs.shown, QStringList("alert: " + errors.get_ErrorMessageByCode(-100002)));
+    EXPECT_EQ(dialogs.shown, QStringList("alert: " + errors.get_ErrorMessageByCode(-100002) +
+                                         "\nThe read is partial: the table shows the 3 rows read before the failure."));
+}
+
+TEST_F(ReadItems, ReadEndingBeforeTheFirstRowKeepsThePreviousTable)
+{
+    device.articles[4] = itemAnswer(4, "x");
+    device.articles[5] = itemAnswer(5, "y");
+    struct Case {
+        const char *what;
+        int failAt; // request index of the failure, -1: none
+        int code;
+        bool stop;
+        const char *shown;
+    } const cases[] = {
+        {"timeout on the first R", 2, -6, false, "alert: Timeout expired.\nNo row was read; the table is unchanged."},
+        {"refusal on the first R", 2, -111003, false,
+         "alert: Registration mode error: Cannot do operation\nAt the register: finish or cancel any open receipt and "
+         "switch to programming mode, then try again.\nNo row was read; the table is unchanged."},
+        {"stop before the first row", -1, 0, true,
+         "info: Reading stopped before the first row; the table is unchanged."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        table.clear();
+        addRow(77, QStringLiteral("kept"));
+        addRow(78, QStringLiteral("kept too"));
+        device.sent.clear();
+        device.failAt.clear();
+        if (c.failAt >= 0)
+            device.failAt[c.failAt] = c.code;
+        dialogs.shown.clear();
+        busy.clear();
+        pump.calls = 0;
+        pump.onPump = [&] {
+            if (c.stop && pump.calls == 1)
+                ops.requestStop();
+        };
+        // A stop asked for while the first PLU (4, not programmed here) is read.
+        if (c.stop)
+            device.failAt[2] = -111004;
+        const TOperationResult r = ops.readItemsFromEcr();
+        EXPECT_NE(r.outcome, TOperationResult::Done);
+        EXPECT_EQ(r.rows, 0);
+        ASSERT_EQ(table.count(), 2);
+        EXPECT_EQ(table.at(0).Name, "kept");
+        EXPECT_EQ(dialogs.shown, QStringList(QString::fromUtf8(c.shown)));
+        EXPECT_EQ(busy, QList<bool>({true, false}));
+    }
 }
 
 TEST_F(ReadItems, SilentCodeEndsTheReadWithoutAMessage)
@@ -206,27 +255,53 @@ TEST_F(SaveItems, SendsEveryRowInTableOrderWithTheExactText)
     EXPECT_EQ(table.count(), 3) << "writing does not change the table";
 }
 
-TEST_F(SaveItems, RefusedRowEndsTheWrite)
+TEST_F(SaveItems, RefusedRowIsNamedWithTheRowsWrittenBeforeIt)
 {
     for (int i = 1; i <= 4; ++i)
-        addRow(i, QStringLiteral("n"));
-    struct {
+        addRow(20 + i, QStringLiteral("n"));
+    // Even the two codes that reading passes over in silence are said here.
+    struct Case {
+        int failAt; // request index
         int code;
-        bool message;
-    } const cases[] = {{-100002, true}, {-111004, false}, {-106000, false}};
-    for (const auto &c : cases) {
+        const char *shown;
+    } const cases[] = {
+        {1, -100002,
+         "alert: PLU 22 (row 2) was refused: General error in fiscal device: Wrong checksum. 1 of 4 rows were "
+         "written."},
+        {0, -111004,
+         "alert: PLU 21 (row 1) was refused: Registration mode error: PLU code was not found. 0 of 4 rows were "
+         "written."},
+        {3, -106000,
+         "alert: PLU 24 (row 4) was refused: Client database error: Firm does not exist. 3 of 4 rows were written."},
+        {2, 52,
+         "alert: PLU 23 (row 3) was refused: End the day first. 2 of 4 rows were written.\nAt the register: print "
+         "the daily (Z) report to end the day, then try again."},
+        {1, -6, "alert: PLU 22 (row 2) could not be written: Timeout expired. 1 of 4 rows were written."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
         device.sent.clear();
         busy.clear();
-        device.failAt = {{1, c.code}};
+        device.failAt = {{c.failAt, c.code}};
         dialogs.shown.clear();
         const TOperationResult r = ops.saveItemsToEcr();
         EXPECT_EQ(r.outcome, TOperationResult::Failed);
         EXPECT_EQ(r.errorCode, c.code);
-        EXPECT_EQ(device.sent.size(), 2);
-        EXPECT_EQ(dialogs.shown.size(), c.message ? 1 : 0) << c.code;
-        EXPECT_FALSE(dialogs.shown.join("").contains("Data saved")) << c.code;
-        EXPECT_EQ(busy, QList<bool>({true, false})) << c.code;
+        EXPECT_EQ(r.rows, c.failAt);
+        EXPECT_EQ(device.sent.size(), c.failAt + 1) << "nothing is sent after the refused row";
+        EXPECT_EQ(dialogs.shown, QStringList(QString::fromUtf8(c.shown)));
+        EXPECT_EQ(r.message, dialogs.shown.value(0).mid(7)) << "the same text for qnctl";
+        EXPECT_EQ(busy, QList<bool>({true, false}));
     }
+}
+
+TEST(SaveItemsText, CountsOfALargeTableAreGrouped)
+{
+    EXPECT_EQ(
+        TArticleOperations::rowRefusalText(28, 28, -111003, "Registration mode error: Cannot do operation", 27, 1500)
+            .section(u'\n', 0, 0),
+        "PLU 28 (row 28) was refused: Registration mode error: Cannot do operation. 27 of 1,500 rows were "
+        "written.");
 }
 
 TEST_F(SaveItems, EmptyTableSaysThereIsNothingToSave)
@@ -248,7 +323,7 @@ TEST_F(SaveItems, StopDuringTheWriteEndsItAfterTheRowInProgress)
     };
     EXPECT_EQ(ops.saveItemsToEcr().outcome, TOperationResult::Stopped);
     EXPECT_EQ(device.sent.size(), 2);
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown, QStringList("info: Writing stopped: 2 of 5 rows were written."));
 }
 
 using DeleteItems = Harness;
@@ -272,15 +347,34 @@ TEST_F(DeleteItems, AnsweringNoChangesNothing)
     EXPECT_EQ(table.count(), 1);
 }
 
-TEST_F(DeleteItems, RefusedDeleteKeepsTheTable)
+TEST_F(DeleteItems, RefusedDeleteIsSaidAndKeepsTheTable)
 {
     addRow(1, QStringLiteral("a"));
-    device.failAt[0] = -100002;
-    const TOperationResult r = ops.deleteItemsInEcr(false);
-    EXPECT_EQ(r.outcome, TOperationResult::Failed);
-    EXPECT_EQ(r.errorCode, -100002);
-    EXPECT_EQ(table.count(), 1);
-    EXPECT_EQ(dialogs.shown, QStringList("alert: " + errors.get_ErrorMessageByCode(-100002)));
+    struct Case {
+        int code;
+        const char *shown;
+    } const cases[] = {
+        {-100002, "alert: The articles in the register were not deleted: General error in fiscal device: Wrong "
+                  "checksum."},
+        {-111004, "alert: The articles in the register were not deleted: Registration mode error: PLU code was not "
+                  "found."},
+        {-106000, "alert: The articles in the register were not deleted: Client database error: Firm does not exist."},
+        {-110108, "alert: The articles in the register were not deleted: Device error: Day( shift ) is open.\nAt the "
+                  "register: print the daily (Z) report to end the day, then try again."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        busy.clear();
+        dialogs.shown.clear();
+        device.sent.clear();
+        device.failAt = {{0, c.code}};
+        const TOperationResult r = ops.deleteItemsInEcr(false);
+        EXPECT_EQ(r.outcome, TOperationResult::Failed);
+        EXPECT_EQ(r.errorCode, c.code);
+        EXPECT_EQ(table.count(), 1);
+        EXPECT_EQ(dialogs.shown, QStringList(QString::fromUtf8(c.shown)));
+        EXPECT_EQ(busy, QList<bool>({true, false}));
+    }
 }
 
 TEST_F(DeleteItems, EmptyTableStillSendsTheDelete)

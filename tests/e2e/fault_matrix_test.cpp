@@ -62,8 +62,8 @@ const Fault kFaults[] = {
     // The register stops reading its line and answers nothing.
     {"StopsReading", "deaf", -6, kTimeoutText, false},
     // Half an answer, then the line is gone: the first attempt times out, the
-    // resend cannot be written (the engine's "general error" of a failed write).
-    {"ClosesMidAnswer", "drop", -1, "General error / Unknown error.", true},
+    // resend finds the line's device vanished.
+    {"ClosesMidAnswer", "drop", -16, "The device or resource does not exists.", true},
     // Every field of every answer is malformed.
     {"MalformedFields", "mangle", -10521, "Check whether the parameter is an integer value. [OUTPUT]", true},
 };
@@ -225,6 +225,23 @@ QStringList pluNames(const QList<qnsim::TSimArticle> &items)
     return out;
 }
 
+// Writing and deleting say the failure in a sentence of their own (which row,
+// how many rows were written): it carries the container's text, and the code
+// and text are the container's.
+std::pair<int, QString> containerFailureNamedInTheReport(const Rig &rig)
+{
+    const auto [code, message] = rig.last();
+    QString text = message;
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    EXPECT_TRUE(rig.reported.has_value());
+    if (rig.reported) {
+        EXPECT_EQ(rig.reported->first, code);
+        EXPECT_TRUE(rig.reported->second.contains(text)) << rig.reported->second.toStdString();
+    }
+    return {code, message};
+}
+
 void registerUnchanged(Rig &rig, const Fault &fault)
 {
     if (!fault.commandRuns)
@@ -258,7 +275,7 @@ const Operation kOperations[] = {
          rig.tableWithOneRow();
          const TOperationResult r = rig.ops.saveItemsToEcr();
          EXPECT_FALSE(r.ok());
-         return rig.reportedOrLast();
+         return containerFailureNamedInTheReport(rig);
      },
      [](Rig &rig, const Fault &f) {
          registerUnchanged(rig, f);
@@ -270,7 +287,7 @@ const Operation kOperations[] = {
          rig.tableWithOneRow();
          const TOperationResult r = rig.ops.deleteItemsInEcr(false);
          EXPECT_FALSE(r.ok());
-         return rig.reportedOrLast();
+         return containerFailureNamedInTheReport(rig);
      },
      [](Rig &rig, const Fault &f) {
          registerUnchanged(rig, f);

@@ -257,3 +257,44 @@ TEST(DeviceVariablesOnTheVirtualRegister, WriteThenReadBack)
     EXPECT_EQ(log[0].data, QByteArray("FooterLine\t1\tHvala na poseti\t"));
     EXPECT_EQ(log[1].data, QByteArray("FooterLine\t1\t\t"));
 }
+
+TEST(DeviceVariablesOnTheVirtualRegister, LiteralValuesAndBracketedBytesArriveAsWritten)
+{
+    qnsim::QnSim sim;
+    ASSERT_TRUE(sim.start());
+    Rig rig;
+    rig.device.RS232()->init_TimeoutValues(100, 0, 500, 100, 1000);
+    rig.device.RS232()->setExitByTimeValue(1000);
+    ASSERT_TRUE(rig.open(sim.slavePath()));
+    TFiscalDevice &d = rig.device;
+
+    // value: the Value parameter's text; literal: marked as data; sent: the
+    // command's data bytes as the register received them.
+    struct Case {
+        QString value;
+        bool literal;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Cena [RSD]"), true, "HeaderLine\t0\tCena [RSD]\t"},
+        {QStringLiteral("C:\\new\\trade"), true, "HeaderLine\t0\tC:\\new\\trade\t"},
+        {QStringLiteral("a]b[c"), true, "HeaderLine\t0\ta]b[c\t"},
+        // Described text keeps its notation; a byte in brackets is the byte.
+        {QStringLiteral("x[1BJ80]y"), false, "HeaderLine\t0\tx\x1BJ\x80y\t"},
+        {QStringLiteral("[1B!C0][1B$98DA]"), false, "HeaderLine\t0\t\x1B!\xC0\x1B$\x98\xDA\t"},
+        {QStringLiteral("Cena [RSD]"), false, "HeaderLine\t0\tCena \t"},
+    };
+    int expectedRequests = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        d.clear_DDCommands();
+        ASSERT_TRUE(d.add_Write_255(QStringLiteral("HeaderLine"), 0, c.value, T::ptString, QString(), QString(), 1, 255,
+                                    {O::Presence}));
+        d.find(QStringLiteral("write_HeaderLine"))->iParams().find(QStringLiteral("Value"))->setLiteral(c.literal);
+        EXPECT_TRUE(d.findAndExecute(QStringLiteral("write_HeaderLine")))
+            << rig.errors.LastErrorMessage().toStdString();
+        const QList<qnsim::TSimRequestRecord> log = sim.requests();
+        ASSERT_EQ(log.size(), ++expectedRequests);
+        EXPECT_EQ(log.last().data, c.sent);
+    }
+}

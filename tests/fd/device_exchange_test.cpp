@@ -43,15 +43,31 @@ TEST(DeviceExchange, FirstCommandIsPrecededByOneStatusCommand)
     EXPECT_EQ(reg.commands().mid(3), (QList<quint16>{74, 107}));
 }
 
-TEST(DeviceExchange, FailedStatusCommandKeepsTheRequestedCommandBack)
+TEST(DeviceExchange, FailedStatusCommandKeepsTheRequestedCommandBackWithItsCode)
 {
-    ScriptedRegister reg([](const Request &r, int) { return r.cmd() == 74 ? QByteArray() : okAnswer(r, 0); });
-    Rig rig;
-    ASSERT_TRUE(rig.open(reg.slavePath(), false));
-    EXPECT_FALSE(rig.device.customCommand(107, QStringLiteral("R\t1\t")));
-    EXPECT_EQ(reg.commands(), (QList<quint16>{74, 74})) << "both attempts of 74, never 107";
-    EXPECT_EQ(rig.code(), -6);
-    EXPECT_TRUE(rig.device.firstCommand());
+    // How the register treats the status command on both attempts, and the
+    // code customCommand must carry for it (never 0 with a false result).
+    struct Case {
+        const char *what;
+        std::function<QByteArray(const Request &)> statusAnswer;
+        int code;
+    } const cases[] = {
+        {"silent", [](const Request &) { return QByteArray(); }, -6},
+        {"NAK", [](const Request &) { return QByteArray(1, char(0x15)); }, -10524},
+        {"bad checksum", [](const Request &r) { return answer2(r.seq(), r.cmd(), "0\t", QByteArray(8, '\0'), 1); },
+         -10524},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedRegister reg(
+            [&c](const Request &r, int) { return r.cmd() == 74 ? c.statusAnswer(r) : okAnswer(r, 0); });
+        Rig rig;
+        ASSERT_TRUE(rig.open(reg.slavePath(), false));
+        EXPECT_FALSE(rig.device.customCommand(107, QStringLiteral("R\t1\t")));
+        EXPECT_EQ(reg.commands(), (QList<quint16>{74, 74})) << "both attempts of 74, never 107";
+        EXPECT_EQ(rig.code(), c.code);
+        EXPECT_TRUE(rig.device.firstCommand());
+    }
 }
 
 TEST(DeviceExchange, AnswerFieldsAndResultCode)
@@ -285,7 +301,7 @@ TEST(DeviceExchange, NothingIsSentWhenNoAttemptCanBeMade)
         {"port closed", [](Rig &r) { r.device.RS232()->closeConnection(); }, -3},
         {"request too long", [](Rig &) {}, -10502},
         {"unserved communication type", [](Rig &r) { r.device.setCommunicationType(TCommunicationType::ct_Bluetooth); },
-         -1},
+         -33019},
     };
     for (const Case &c : cases) {
         ScriptedRegister reg(okAnswer);

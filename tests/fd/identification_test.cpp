@@ -90,7 +90,7 @@ TEST(Identification, FillsTheEighteenTextsFromTheVirtualRegister)
     }
 }
 
-TEST(Identification, ShortFirstAnswerFailsTheOpenButLeavesThePortOpen)
+TEST(Identification, ShortFirstAnswerFailsTheOpenAndClosesThePort)
 {
     qnsim::QnSim sim;
     ASSERT_TRUE(sim.start());
@@ -100,11 +100,38 @@ TEST(Identification, ShortFirstAnswerFailsTheOpenButLeavesThePortOpen)
     EXPECT_FALSE(openWithIdentification(rig, sim.slavePath(), &raised));
     EXPECT_EQ(rig.code(), -3);
     EXPECT_FALSE(raised.isEmpty()) << "raised with the container's message";
-    EXPECT_TRUE(rig.device.RS232()->Active());
+    EXPECT_FALSE(rig.device.RS232()->Active());
     const QStringList got = texts(rig.device.dd()->i90());
     EXPECT_EQ(got.mid(0, 9), expectedTexts(qnsim::TSimIdentity::defaults()).mid(0, 9));
     EXPECT_TRUE(got.at(9).isEmpty());
     EXPECT_EQ(sim.requestCount(), 2) << "74 and query A; query B is not sent";
+}
+
+TEST(Identification, FailureClosesThePortAndKeepsItsOwnCause)
+{
+    // What the register does on connect, and the cause the connector keeps
+    // beside its own -3.
+    struct Case {
+        const char *fault;
+        int cause;
+    } const cases[] = {
+        {"silent", -6},                          // a register that does not answer at all
+        {"cmd=90,nak", -10524},                  // refused on the line every time
+        {"cmd=90,skip=1,code=-112000", -112000}, // the second query refused: not identified
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        qnsim::QnSim sim;
+        ASSERT_TRUE(sim.start());
+        sim.setLogSink([](const QString &) {});
+        ASSERT_TRUE(sim.addFault(QString::fromLatin1(c.fault)));
+        Rig rig;
+        EXPECT_FALSE(openWithIdentification(rig, sim.slavePath()));
+        EXPECT_EQ(rig.code(), -3);
+        EXPECT_FALSE(rig.device.RS232()->Active());
+        EXPECT_EQ(rig.device.RS232()->identificationFailureCode(), c.cause);
+        EXPECT_EQ(rig.device.RS232()->identificationFailureMessage(), rig.errors.get_ErrorMessageByCode(c.cause));
+    }
 }
 
 TEST(Identification, NoQueryWithoutGetAfterConnect)
@@ -167,7 +194,7 @@ TEST(Identification, LineDroppedInTheMiddleOfAnAnswerFailsWithoutSpinning)
     EXPECT_FALSE(rig.device.customCommand(107, QStringLiteral("R\t1\t")));
     const qint64 elapsed = t.elapsed();
     ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_NE(rig.code(), 0);
+    EXPECT_EQ(rig.code(), -16) << "the line's device is gone, and that is the cause";
     EXPECT_LT(elapsed, 5000);
     auto ms = [](const rusage &u) {
         return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;

@@ -1,3 +1,4 @@
+#include "misc/CodePages.h"
 #include "misc/TFDMisc.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,61 @@ TEST(MiscSpecialSymbols, BracketedSymbolsAreReplaced)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TFDMisc::prepare_InputForSpecialSymbols(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(MiscSpecialSymbols, BracketedBytesSurviveTheConversionToTheTargetCodePage)
+{
+    // Every byte of the upper half, in each form that writes bytes as
+    // characters, comes out as that byte once the text is converted to the
+    // code page the expansion was given.
+    struct Form {
+        const char *symbol; // %1: the byte in hex
+        QByteArray prefix;
+        bool twice; // the byte is written twice ([1B$hhhh])
+    };
+    const Form forms[] = {{"[1B!%1]", "\x1B!", false},
+                          {"[1BJ%1]", "\x1BJ", false},
+                          {"[1BI%1]", "\x1BI", false},
+                          {"[1Ba%1]",
+                           "\x1B"
+                           "a",
+                           false},
+                          {"[1BD%1]",
+                           "\x1B"
+                           "d",
+                           false},
+                          {"[1B$%1%1]", "\x1B$", true},
+                          {"[1B\\%1%1]", "\x1B\\", true}};
+    for (const int codePage : {1251, 1250, 1252}) {
+        for (const Form &f : forms) {
+            for (int b = 0x80; b <= 0xFF; ++b) {
+                const QString hex = QString::number(b, 16).toUpper();
+                const QString text = QStringLiteral("<") + QString::fromLatin1(f.symbol).arg(hex) + QStringLiteral(">");
+                QByteArray expected = "<" + f.prefix + char(b);
+                if (f.twice)
+                    expected += char(b);
+                expected += ">";
+                EXPECT_EQ(qn::cp::encode(TFDMisc::prepare_InputForSpecialSymbols(text, codePage), codePage), expected)
+                    << text.toStdString() << " in " << codePage;
+            }
+        }
+    }
+    // In the register's code page the byte 80 is the letter Ђ.
+    EXPECT_EQ(TFDMisc::prepare_InputForSpecialSymbols(QStringLiteral("[1BJ80]"), 1251), kEsc + s(u"J\u0402"));
+}
+
+TEST(MiscSpecialSymbols, UnclosedBracketIsFound)
+{
+    struct Case {
+        const char16_t *text;
+        qsizetype at;
+    };
+    const Case cases[] = {
+        {u"", -1}, {u"plain", -1},   {u"a[TAB]b", -1}, {u"a]b", -1},      {u"P[TAB]17[TAB", 8},
+        {u"[", 0}, {u"x[a[b]y[", 7}, {u"[a]][", 4},    {u"Cena [RSD", 5},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TFDMisc::find_UnclosedBracket(s(c.text)), c.at) << s(c.text).toStdString();
 }
 
 TEST(MiscSpecialSymbols, DelimiterNamesBecomeTheirCharacter)

@@ -42,7 +42,7 @@ TEST(QnctlErrorText, BadLanguageOrCodeIsAUsageError)
         {{"error-text", "12x"}, "not an error code: 12x"},
         {{"error-text", "-6", "2147483648"}, "not an error code: 2147483648"},
         {{"error-text", ""}, "not an error code"},
-        {{"error-text"}, "no error code given"},
+        {{"error-text"}, "CODE is required"},
     };
     for (const auto &[args, message] : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());

@@ -58,9 +58,9 @@ TEST_F(QnctlItems, ConvertFailuresAndUsage)
     } const cases[] = {
         {{"convert", file("none.csv"), file("keep.csv")}, 1, "File does not exist."},
         {{"convert", file("bad.csv"), file("keep.csv")}, 1, "\nLine 3: Field \"PLU\": 0 is outside the range"},
-        {{"convert"}, 2, "usage: qnctl [options] convert [--old [--encoding CP]] IN.csv OUT.csv"},
+        {{"convert"}, 2, "usage: qnctl [options] convert [--old] [--encoding CP] IN.csv OUT.csv"},
         {{"convert", "--old", "--encoding", "koi8", "a", "b"}, 2, "unknown code page \"koi8\""},
-        {{"convert", "--old", "a", "b", "--encoding"}, 2, "--encoding needs a code page"},
+        {{"convert", "--old", "a", "b", "--encoding"}, 2, "bad or missing value for --encoding"},
         {{"convert", "--encoding=1250", "a", "b"}, 2, "--encoding is for old-layout files"},
         {{"convert", "--new", "a", "b"}, 2, "usage:"},
         {{"convert", "a", "b", "c"}, 2, "usage:"},
@@ -199,6 +199,19 @@ TEST_F(QnctlItems, ReadItemsSkipsUnprogrammedNumbers)
     EXPECT_EQ(readAll(file("read.csv")), items);
 }
 
+TEST_F(QnctlItems, AnyErrorPrintedFailsTheCommand)
+{
+    // The first "F" (first programmed PLU) is refused: the error is printed,
+    // the read goes no further and the output file stays as it was.
+    Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=F,times=1,code=-100002"});
+    ASSERT_FALSE(reg.path().isEmpty());
+    writeFile(file("keep.csv"), "keep");
+    const Outcome r = runQnctl({"--port", reg.path(), "--quiet", "read-items", file("keep.csv")}, QString(), 30000);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("error -100002: ")) << r.err.toStdString();
+    EXPECT_EQ(readAll(file("keep.csv")), "keep");
+}
+
 TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
 {
     Register reg({"--items", appData("new_utf8_exported.csv"), "--fault", "cmd=107,sub=R,skip=1,times=1,code=-100002",
@@ -222,6 +235,50 @@ TEST_F(QnctlItems, RegisterErrorsExitWithTheirCode)
     EXPECT_EQ(readAll(file("keep.csv")), "keep");
 }
 
+TEST_F(QnctlItems, TheLastLineNamesWhatFailedAndItsCode)
+{
+    writeFile(file("three.csv"), "\"PLU\";\"Name\";\"VAT\";\"Stock group\";\"PriceType\";\"Price\"\n"
+                                 "\"41\";\"Hleb\";\"А\";\"1\";\"0\";\"1.00\"\n"
+                                 "\"42\";\"Mleko\";\"А\";\"1\";\"0\";\"2.00\"\n"
+                                 "\"43\";\"Sir\";\"А\";\"1\";\"0\";\"3.00\"\n");
+    struct Case {
+        QStringList registerArgs;
+        QStringList args;
+        QString lastLine;
+    } const cases[] = {
+        {{"--fault", "cmd=107,sub=P,skip=1,times=1,code=-111003"},
+         {"write-items", file("three.csv")},
+         "error -111003: PLU 42 (row 2) was refused: Registration mode error: Cannot do operation. 1 of 3 rows were "
+         "written. At the register: finish or cancel any open receipt and switch to programming mode, then try "
+         "again."},
+        {{"--fault", "cmd=107,sub=D,code=-106000"},
+         {"delete-items", "--yes"},
+         "error -106000: The articles in the register were not deleted: Client database error: Firm does not exist."},
+        {{"--fault", "silent"},
+         {"delete-items", "--yes"},
+         "error -6: The register did not answer on %1 at 115200 baud. Timeout expired."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Register reg(c.registerArgs);
+        ASSERT_FALSE(reg.path().isEmpty());
+        const Outcome r = runQnctl(QStringList{"--quiet", "--port", reg.path()} + c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.value(lines.size() - 1), QString(c.lastLine).replace(QLatin1String("%1"), reg.path()))
+            << r.err.toStdString();
+    }
+
+    // A port that has vanished: its own code on the last line, not only -1.
+    const QString gone = file("unplugged");
+    const Outcome r = runQnctl({"--quiet", "--port", gone, "delete-items", "--yes"});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(
+        lines.value(lines.size() - 1).startsWith("error -16: " + gone + ": the device " + gone + " does not exist"))
+        << r.err.toStdString();
+}
+
 TEST_F(QnctlItems, CtrlCStopsTheReadAndKeepsTheOutputFile)
 {
     // A slow line: 1200 baud, about 0.6 s an article.
@@ -237,6 +294,9 @@ TEST_F(QnctlItems, CtrlCStopsTheReadAndKeepsTheOutputFile)
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the first Ctrl-C stops the loop, it does not kill qnctl";
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), "Stopped.\n");
+    // Stopped while connecting, or in the read, which then says how far it got.
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err == u"Stopped.\n" || (err.startsWith(u"Reading stopped") && err.count(u'\n') == 1))
+        << err.toStdString();
     EXPECT_EQ(readAll(file("keep.csv")), "keep");
 }

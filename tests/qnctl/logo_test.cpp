@@ -80,8 +80,10 @@ TEST_F(QnctlLogo, LoadSendsTheFileAsItIs)
     const QString file = bitmap(QStringLiteral("logo.bmp"), 384, 120, true);
     const Outcome r = run({QStringLiteral("load-logo"), file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: 384 x 120"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Logo loaded."))) << r.out.toStdString();
+    // The outcome goes where the article commands print theirs; stdout stays empty.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Image size: 384 x 120"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Logo loaded."))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     EXPECT_EQ(readAll(stored), readAll(file));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Settings/settings.ini"))));
 }
@@ -92,7 +94,7 @@ TEST_F(QnctlLogo, TooLargePictureIsNotSent)
         const QString file = bitmap(QStringLiteral("big.bmp"), w, h);
         const Outcome r = run({QStringLiteral("load-logo"), file});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.out.contains(QStringLiteral("Image size: %1 x %2").arg(w).arg(h))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Image size: %1 x %2").arg(w).arg(h))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Wrong size."))) << r.err.toStdString();
         EXPECT_EQ(readAll(stored), initial);
     }
@@ -104,7 +106,7 @@ TEST_F(QnctlLogo, RegisterRefusingTheFileFails)
     const Outcome r = run({QStringLiteral("load-logo"), bitmap(QStringLiteral("deep.bmp"), 384, 120)});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("error -1: "))) << r.err.toStdString();
-    EXPECT_FALSE(r.out.contains(QStringLiteral("Logo loaded.")));
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Logo loaded.")));
     EXPECT_EQ(readAll(stored), initial);
 }
 
@@ -132,7 +134,8 @@ TEST_F(QnctlLogo, DeleteSendsTheWhiteLogoWrittenUnderSettings)
 {
     const Outcome r = run({QStringLiteral("delete-logo")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Logo deleted."))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Logo deleted."))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     const QByteArray white = readAll(dir.filePath(QStringLiteral("Settings/white.bmp")));
     EXPECT_EQ(white.size(), 5822);
     EXPECT_EQ(white, logo::whiteLogo());
@@ -160,6 +163,8 @@ TEST_F(QnctlLogo, SaveWritesWhatTheRegisterHolds)
     const Outcome r = run({QStringLiteral("save-logo"), out});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(out), readAll(file));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Logo saved: ") + out)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }
 
 TEST_F(QnctlLogo, CtrlCStopsTheUploadAndKeepsTheOldLogo)
@@ -183,7 +188,7 @@ TEST_F(QnctlLogo, CtrlCStopsTheUploadAndKeepsTheOldLogo)
     EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("Stopped."))) << err.toStdString();
-    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Logo deleted.")));
+    EXPECT_FALSE(err.contains(QStringLiteral("Logo deleted.")));
     EXPECT_EQ(readAll(stored), initial);
 }
 

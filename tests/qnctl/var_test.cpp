@@ -55,9 +55,10 @@ TEST(QnctlVar, RegisterRefusalsAndBadArguments)
         {{"var-write", "HeaderLine", "0", ""}, 1, "error -10500: Missing input parameter. [INPUT]"},
         {{"var-read", "HeaderLine", "-1"}, 2, "qnctl: not an index (0 or more): -1"},
         {{"var-read", "HeaderLine", "1x"}, 2, "qnctl: not an index (0 or more): 1x"},
-        {{"var-read"}, 2, "qnctl: expected NAME and an optional INDEX"},
+        {{"var-read"}, 2, "qnctl: NAME is required"},
+        {{"var-read", "HeaderLine", "0", "1"}, 2, "qnctl: unexpected argument 1"},
         {{"var-read", ""}, 2, "qnctl: empty variable name"},
-        {{"var-write", "HeaderLine", "0"}, 2, "qnctl: expected NAME, INDEX and VALUE"},
+        {{"var-write", "HeaderLine", "0"}, 2, "qnctl: VALUE is required"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -70,4 +71,24 @@ TEST(QnctlVar, RegisterRefusalsAndBadArguments)
     const Outcome serial = runQnctl(port + QStringList{"var-read", "SerialNumber"});
     EXPECT_EQ(serial.exitCode, 0);
     EXPECT_NE(serial.out.trimmed(), "X");
+}
+
+TEST(QnctlVar, ValueIsStoredAsWritten)
+{
+    Register reg;
+    ASSERT_FALSE(reg.path().isEmpty());
+    const QStringList port{QStringLiteral("--port"), reg.path()};
+    // Brackets and backslashes are the value's own characters.
+    for (const char *value : {"Cena [RSD]", "C:\\new\\trade", "[TAB]", "a]b[c", "100% \\x41 [1B!80]"}) {
+        SCOPED_TRACE(value);
+        const Outcome write = runQnctl(port + QStringList{"var-write", "FooterLine", "2", QString::fromUtf8(value)});
+        EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+        const Outcome read = runQnctl(port + QStringList{"var-read", "FooterLine", "2"});
+        EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+        EXPECT_EQ(read.out, QString::fromUtf8(value) + QLatin1Char('\n'));
+    }
+    // A refused value leaves the stored one as it was.
+    const Outcome refused = runQnctl(port + QStringList{"var-write", "FooterLine", "2", "Mleko\t12"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(runQnctl(port + QStringList{"var-read", "FooterLine", "2"}).out, "100% \\x41 [1B!80]\n");
 }

@@ -99,26 +99,33 @@ TEST_F(SerialTest, PortPathWinsOverPortNumber)
     EXPECT_EQ(rs.deviceName(), QStringLiteral("/dev/ttyS2"));
 }
 
-TEST_F(SerialTest, FailedIdentificationKeepsThePortOpenWithMinusThree)
+TEST_F(SerialTest, FailedIdentificationClosesThePortWithMinusThreeAndKeepsTheCause)
 {
     owner.getAfterConnect = true;
-    owner.identifyResult = false;
     bool activeDuringIdentification = false;
     owner.identify = [&] {
         activeDuringIdentification = rs.Active();
+        ec().setLastErrorCode(-6); // the register did not answer
         return false;
     };
     raiseMode(false);
     EXPECT_EQ(rs.openConnection(), -3);
     EXPECT_TRUE(activeDuringIdentification) << "the identification runs over the open port";
-    EXPECT_TRUE(rs.Active());
-    EXPECT_EQ(rs.openConnection(), 0) << "the next open returns at once";
-    EXPECT_EQ(owner.identifyCalls, 1);
+    EXPECT_FALSE(rs.Active()) << "nothing may run later on a line that failed to connect";
+    EXPECT_EQ(rs.identificationFailureCode(), -6);
+    EXPECT_EQ(rs.identificationFailureMessage(), ec().get_ErrorMessageByCode(-6));
+    EXPECT_EQ(rs.openConnection(), -3) << "the next open identifies again";
+    EXPECT_EQ(owner.identifyCalls, 2);
 
-    rs.closeConnection();
     raiseMode(true);
     EXPECT_THROW(rs.openConnection(), EFDException);
-    EXPECT_TRUE(rs.Active());
+    EXPECT_FALSE(rs.Active());
+
+    // A good open forgets the previous cause.
+    owner.identify = nullptr;
+    owner.identifyResult = true;
+    EXPECT_EQ(rs.openConnection(), 0);
+    EXPECT_EQ(rs.identificationFailureCode(), 0);
 }
 
 TEST_F(SerialTest, ReadsBytesThatArriveAndRecordsThem)

@@ -168,9 +168,8 @@ TEST_F(TcpTest, IdentificationAfterConnect)
     EXPECT_EQ(tcp.openConnection(), -3);
     EXPECT_GE(clock.elapsed(), 140) << "the device gets its pause before the identification";
     EXPECT_EQ(owner.identifyCalls, 1);
-    EXPECT_TRUE(tcp.Active());
+    EXPECT_FALSE(tcp.Active()) << "a connection whose identification failed is not kept";
 
-    tcp.closeConnection();
     owner.identifyResult = true;
     EXPECT_EQ(tcp.openConnection(), 0);
 }

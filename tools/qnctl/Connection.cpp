@@ -4,6 +4,7 @@
 #include "errors/ErrorCatalogue.h"
 #include "fd/TDeviceDependent.h"
 #include "fd/TDeviceSetup.h"
+#include "transport/ConnectFailure.h"
 #include "transport/TComPortsUsage.h"
 #include "transport/TRS232Connector.h"
 #include "transport/TSniffer.h"
@@ -13,6 +14,31 @@
 #include <QFileInfo>
 
 namespace qnctl {
+
+bool splitHostAndPort(const QString &text, QString &host, quint16 &port)
+{
+    QString portText;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0 || text.mid(close + 1, 1) != QLatin1String(":"))
+            return false;
+        host = text.mid(1, close - 1);
+        portText = text.mid(close + 2);
+    } else {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        // More than one colon: an IPv6 address, which needs its brackets.
+        if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0)
+            return false;
+        host = text.left(colon);
+        portText = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint number = portText.toUInt(&ok);
+    if (host.isEmpty() || !ok || number == 0 || number > 65535)
+        return false;
+    port = quint16(number);
+    return true;
+}
 
 DeviceConnection::DeviceConnection()
     : fErrors(std::make_unique<TErrContainer>()), fMisc(std::make_unique<TFDMisc>()),
@@ -67,14 +93,14 @@ int DeviceConnection::open(Context &ctx)
     TFDConnector *connector = nullptr;
     QString device; // what is opened, for the failure hint
     if (!o.tcp.isEmpty()) {
-        const qsizetype colon = o.tcp.lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const uint port = colon > 0 ? o.tcp.mid(colon + 1).toUInt(&ok) : 0;
-        if (!ok || port == 0 || port > 65535)
-            return usageError(ctx, QString(), QStringLiteral("--tcp needs HOST:PORT, got %1").arg(o.tcp));
+        QString host;
+        quint16 port = 0;
+        if (!splitHostAndPort(o.tcp, host, port))
+            return usageError(ctx, QString(),
+                              QStringLiteral("--tcp needs HOST:PORT or [IPv6 address]:PORT, got %1").arg(o.tcp));
         fDevice->setCommunicationType(TCommunicationType::ct_TCPIP);
-        fDevice->TCPIP()->setAddress(o.tcp.left(colon));
-        fDevice->TCPIP()->setPort(quint16(port));
+        fDevice->TCPIP()->setAddress(host);
+        fDevice->TCPIP()->setPort(port);
         connector = fDevice->TCPIP();
     } else {
         if (o.port.isEmpty())
@@ -97,13 +123,12 @@ int DeviceConnection::open(Context &ctx)
     if (!o.sniff.isEmpty()) {
         TSniffer *s = connector->Sniffer();
         const QFileInfo file(o.sniff);
-        s->setLogFolder(QDir::cleanPath(file.absolutePath()) + QLatin1Char('/'));
-        s->setLogFileName(file.fileName());
+        if (file.isDir() || !s->setLogFile(o.sniff))
+            return usageError(ctx, QString(), QStringLiteral("cannot write the traffic log %1").arg(o.sniff));
         s->setActive(true);
         s->setSaveToFile_isOn(true);
         if (!s->saveToFile_isOn())
-            return usageError(ctx, QString(),
-                              QStringLiteral("cannot write the traffic log in %1").arg(file.absolutePath()));
+            return usageError(ctx, QString(), QStringLiteral("cannot write the traffic log %1").arg(o.sniff));
     }
 
     // Connect as the window does: identification right after opening.
@@ -116,15 +141,30 @@ int DeviceConnection::open(Context &ctx)
     }
     if (code == 0 && !connector->Active())
         code = -3;
+    // A refused identification query leaves the register's name and numbers
+    // empty: the register was not identified, so the connection is not used.
+    const TI90 &i90 = fDevice->dd()->i90();
+    if (code == 0 && i90.DeviceName().isEmpty() && i90.SerialNumber().isEmpty())
+        code = -3;
     if (code == 0)
         return ExitOk;
     if (fErrors->LastErrorCode() != code)
         fErrors->setLastErrorCode(code);
-    const bool opened = connector->Active();
     reportLastError(ctx);
-    if (!opened && !device.isEmpty() && !signals::stopRequested()) {
+    // The line opened but the register was not identified: the last line
+    // names what happened and the real cause's code.
+    const TConnectFailure failure =
+        describeIdentificationFailure(*connector, o.tcp.isEmpty() ? device : o.tcp, o.tcp.isEmpty() ? o.baud : 0);
+    if (signals::stopRequested()) {
+        // Stopped while connecting: nothing more to explain.
+    } else if (!failure.isEmpty()) {
+        reportError(ctx, failure.causeCode,
+                    failure.causeText.isEmpty() ? failure.summary : failure.summary + u' ' + failure.causeText);
+    } else if (!device.isEmpty()) {
         const QString hint = describeOpenFailure(device);
-        if (!hint.isEmpty())
+        if (device.startsWith(u'/') && !QFileInfo::exists(device))
+            reportError(ctx, -16, device + QStringLiteral(": ") + hint); // the device is gone
+        else if (!hint.isEmpty())
             ctx.err << device << ": " << hint << "\n";
     }
     ctx.err.flush();

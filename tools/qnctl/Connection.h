@@ -13,6 +13,10 @@
 
 namespace qnctl {
 
+// "HOST:PORT" or "[IPv6 address]:PORT" (an IPv6 address needs its brackets,
+// as in a URL). False for anything else, a port of 0 or above 65535.
+bool splitHostAndPort(const QString &text, QString &host, quint16 &port);
+
 class DeviceConnection {
 public:
     DeviceConnection();

@@ -32,5 +32,10 @@ int runDescribe(qnctl::Context &ctx, const QStringList &args)
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("describe"), QStringLiteral("[general|status|pcr|opos ...]"),
-               QStringLiteral("print the VR-71QN device description (nothing is sent)"), runDescribe});
+QNCTL_COMMAND({
+    .name = QStringLiteral("describe"),
+    .summary = QStringLiteral("print the VR-71QN device description (nothing is sent)"),
+    .args = {{QStringLiteral("SECTION"), QStringLiteral("general, status, pcr or opos; all when none is given"), true,
+              true}},
+    .run = runDescribe,
+});

@@ -31,6 +31,9 @@ int runErrorText(qnctl::Context &ctx, const QStringList &args)
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("error-text"), QStringLiteral("CODE..."),
-               QStringLiteral("print the text of each error code (in the --language chosen), one per line"),
-               runErrorText});
+QNCTL_COMMAND({
+    .name = QStringLiteral("error-text"),
+    .summary = QStringLiteral("print the text of each error code (in the --language chosen), one per line"),
+    .args = {{QStringLiteral("CODE"), QStringLiteral("an error code such as -111004"), false, true}},
+    .run = runErrorText,
+});

@@ -21,5 +21,8 @@ int runInfo(qnctl::Context &ctx, const QStringList &args)
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("info"), QString(),
-               QStringLiteral("connect (identification after open) and print the register's identification"), runInfo});
+QNCTL_COMMAND({
+    .name = QStringLiteral("info"),
+    .summary = QStringLiteral("connect (identification after open) and print the register's identification"),
+    .run = runInfo,
+});

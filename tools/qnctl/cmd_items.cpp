@@ -66,7 +66,11 @@ class TCliDialogs : public IDialogs {
 public:
     TCliDialogs(Context &ctx, qnctl::Progress &progress, bool yes) : fCtx(ctx), fProgress(progress), fYes(yes) {}
 
-    void alert(const QString &, const QString &text) override { line(text); }
+    void alert(const QString &, const QString &text) override
+    {
+        line(text);
+        fFailed = true;
+    }
     void info(const QString &, const QString &text) override { line(text); }
     bool question(const QString &, const QString &text, bool defaultYes) override
     {
@@ -96,8 +100,11 @@ public:
         fProgress.finish();
         qnctl::reportError(fCtx, code, oneLine(message));
         fReported = true;
+        fFailed = true;
     }
     bool reported() const { return fReported; }
+    // An error was printed: the command fails whatever the operation returned.
+    bool failed() const { return fFailed; }
 
 private:
     void line(const QString &text)
@@ -116,6 +123,7 @@ private:
     qnctl::Progress &fProgress;
     bool fYes;
     bool fReported = false;
+    bool fFailed = false;
 };
 
 // One run of the article operations with qnctl's dialogs and progress bar.
@@ -125,7 +133,15 @@ struct TItemsRun {
     {
         ops.setDialogs(&dialogs);
         ops.setProgress(&progress);
-        ops.setDeviceErrorReporter([this](int code, const QString &m) { dialogs.deviceError(code, m); });
+        ops.setDeviceErrorReporter([this](int code, const QString &m) {
+            // The command fails at the first error: a read does not go on past
+            // a refusal. The stop that ends it is no further error.
+            if (stopOnError && dialogs.failed() && code == TFiscalDevice::kStoppedCode)
+                return;
+            dialogs.deviceError(code, m);
+            if (stopOnError)
+                ops.requestStop();
+        });
     }
 
     // Opens the register (identification) and lets the operations use it.
@@ -162,7 +178,7 @@ struct TItemsRun {
     int exitCode(const TOperationResult &r)
     {
         progress.finish();
-        if (r.ok() || interrupted())
+        if ((r.ok() && !dialogs.failed()) || interrupted())
             return interrupted() ? stopped() : qnctl::ExitOk;
         if (!dialogs.reported()) {
             if (r.errorCode != 0)
@@ -186,62 +202,26 @@ struct TItemsRun {
     TInterruptGuard interrupt;
     Context &ctx;
     QString unit = QStringLiteral("rows"); // what the loop counts, for "Stopped after ..."
+    bool stopOnError = false;
 };
 
-// Splits "[--old] A [B]" style arguments; false on an unknown option or a wrong count.
-bool takeArgs(const QStringList &args, const QStringList &flags, int count, QStringList &positional, QStringList &given)
-{
-    for (const QString &a : args) {
-        if (a.startsWith(QLatin1String("--"))) {
-            if (!flags.contains(a))
-                return false;
-            given << a;
-        } else {
-            positional << a;
-        }
-    }
-    return positional.size() == count;
-}
-
-// Takes "--encoding NAME" or "--encoding=NAME" (the old layout's code page)
-// out of args. False with a reason for a missing or unknown name.
-bool takeEncoding(QStringList &args, qn::app::TCsvReadOptions &options, bool &given, QString &problem)
-{
-    given = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString name;
-        if (args[i] == u"--encoding") {
-            if (i + 1 >= args.size()) {
-                problem = QStringLiteral("--encoding needs a code page: 1251, 1250 or utf-8");
-                return false;
-            }
-            name = args.takeAt(i + 1);
-        } else if (args[i].startsWith(QLatin1String("--encoding="))) {
-            name = args[i].mid(11);
-        } else {
-            continue;
-        }
-        args.removeAt(i--);
-        options.oldCodePage = qn::app::csvCodePageFromName(name);
-        if (options.oldCodePage == 0) {
-            problem = QStringLiteral("unknown code page \"%1\": use 1251, 1250 or utf-8").arg(name);
-            return false;
-        }
-        // The user named it: no question about names that look otherwise.
-        options.askWhenNamesLookWrong = false;
-        given = true;
-    }
-    return true;
-}
-
-// The import options of write-items and convert; false after a usage error.
-bool importOptions(QStringList &args, const QString &command, TCsvLayout layout, qn::app::TCsvReadOptions &options,
+// The import options of write-items and convert: --encoding names the old
+// layout's code page. False with a reason for an unknown code page, or one
+// given for the new layout.
+bool importOptions(const Context &ctx, const QString &command, TCsvLayout layout, qn::app::TCsvReadOptions &options,
                    QString &problem)
 {
-    bool given = false;
-    if (!takeEncoding(args, options, given, problem))
+    if (!ctx.flag(QStringLiteral("--encoding")))
+        return true;
+    const QString name = ctx.value(QStringLiteral("--encoding"));
+    options.oldCodePage = qn::app::csvCodePageFromName(name);
+    if (options.oldCodePage == 0) {
+        problem = QStringLiteral("unknown code page \"%1\": use 1251, 1250 or utf-8").arg(name);
         return false;
-    if (given && layout == TCsvLayout::New && options.oldCodePage != qn::cp::kUtf8) {
+    }
+    // The user named it: no question about names that look otherwise.
+    options.askWhenNamesLookWrong = false;
+    if (layout == TCsvLayout::New && options.oldCodePage != qn::cp::kUtf8) {
         problem = command + QStringLiteral(": --encoding is for old-layout files (--old); the new layout is UTF-8");
         return false;
     }
@@ -250,33 +230,28 @@ bool importOptions(QStringList &args, const QString &command, TCsvLayout layout,
 
 int runReadItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {}, 1, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("read-items"), QStringLiteral("expected one output file"));
     TItemsRun run(ctx, QStringLiteral("PLU"));
+    run.stopOnError = true;
     qnctl::DeviceConnection conn;
     if (const int rc = run.connect(conn); rc != qnctl::ExitOk)
         return rc;
     const TOperationResult r = run.ops.readItemsFromEcr();
-    if (!r.ok() || run.interrupted())
+    if (!r.ok() || run.interrupted() || run.dialogs.failed())
         return run.exitCode(r); // the output file is left as it was
     run.progress.setLabel(QStringLiteral("rows"));
-    return run.exitCode(run.ops.CreateCSV(pos[0]));
+    return run.exitCode(run.ops.CreateCSV(args[0]));
 }
 
 int runWriteItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags, rest = args;
     qn::app::TCsvReadOptions csv;
     QString problem;
-    const TCsvLayout layout = args.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
-    if (!importOptions(rest, QStringLiteral("write-items"), layout, csv, problem))
+    const TCsvLayout layout = ctx.flag(QStringLiteral("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(ctx, QStringLiteral("write-items"), layout, csv, problem))
         return qnctl::usageError(ctx, QStringLiteral("write-items"), problem);
-    if (!takeArgs(rest, {QStringLiteral("--old")}, 1, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("write-items"), QStringLiteral("expected one input file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
     run.ops.setCsvReadOptions(csv);
-    const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    const TOperationResult imported = run.ops.importFile(args[0], layout);
     if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
         ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
                    "as it is.\n";
@@ -293,10 +268,7 @@ int runWriteItems(Context &ctx, const QStringList &args)
 
 int runDeleteItems(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags;
-    if (!takeArgs(args, {QStringLiteral("--yes")}, 0, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("delete-items"), QStringLiteral("unexpected argument"));
-    const bool yes = flags.contains(QLatin1String("--yes"));
+    const bool yes = ctx.flag(QStringLiteral("--yes"));
     if (!yes && !isatty(fileno(stdin)))
         return qnctl::usageError(ctx, QStringLiteral("delete-items"),
                                  QStringLiteral("not on a terminal: confirm with --yes"));
@@ -309,18 +281,14 @@ int runDeleteItems(Context &ctx, const QStringList &args)
 
 int runConvert(Context &ctx, const QStringList &args)
 {
-    QStringList pos, flags, rest = args;
     qn::app::TCsvReadOptions csv;
     QString problem;
-    const TCsvLayout layout = args.contains(QLatin1String("--old")) ? TCsvLayout::Old : TCsvLayout::New;
-    if (!importOptions(rest, QStringLiteral("convert"), layout, csv, problem))
+    const TCsvLayout layout = ctx.flag(QStringLiteral("--old")) ? TCsvLayout::Old : TCsvLayout::New;
+    if (!importOptions(ctx, QStringLiteral("convert"), layout, csv, problem))
         return qnctl::usageError(ctx, QStringLiteral("convert"), problem);
-    if (!takeArgs(rest, {QStringLiteral("--old")}, 2, pos, flags))
-        return qnctl::usageError(ctx, QStringLiteral("convert"),
-                                 QStringLiteral("expected an input and an output file"));
     TItemsRun run(ctx, QStringLiteral("lines"));
     run.ops.setCsvReadOptions(csv);
-    const TOperationResult imported = run.ops.importFile(pos[0], layout);
+    const TOperationResult imported = run.ops.importFile(args[0], layout);
     if (imported.outcome == TOperationResult::Cancelled && layout == TCsvLayout::Old) {
         ctx.err << "Name the file's code page: --encoding 1250 reads it as Windows-1250, --encoding 1251 imports it "
                    "as it is.\n";
@@ -329,24 +297,51 @@ int runConvert(Context &ctx, const QStringList &args)
     if (!imported.ok() || run.interrupted())
         return run.exitCode(imported);
     run.progress.setLabel(QStringLiteral("rows"));
-    return run.exitCode(run.ops.CreateCSV(pos[1]));
+    return run.exitCode(run.ops.CreateCSV(args[1]));
 }
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("read-items"), QStringLiteral("OUT.csv"),
-               QStringLiteral("read all articles from the register into OUT.csv (export layout); "
+// The options of the commands that import a file.
+static const qnctl::OptionInfo kOldLayout{
+    QStringLiteral("--old"), QString(),
+    QStringLiteral("IN.csv is in the old layout (Windows-1251) instead of the new one")};
+static const qnctl::OptionInfo kEncoding{
+    QStringLiteral("--encoding"), QStringLiteral("CP"),
+    QStringLiteral("the old layout's code page: 1251 (the default), 1250 or utf-8; UTF-8 with or without a "
+                   "byte-order mark is recognised by itself")};
+
+QNCTL_COMMAND({
+    .name = QStringLiteral("read-items"),
+    .summary = QStringLiteral("read all articles from the register into OUT.csv (export layout); "
                               "a failed read leaves OUT.csv untouched"),
-               runReadItems});
-QNCTL_COMMAND({QStringLiteral("write-items"), QStringLiteral("[--old [--encoding CP]] IN.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout, read as Windows-1251 unless "
+    .args = {{QStringLiteral("OUT.csv"), QStringLiteral("the file to write")}},
+    .run = runReadItems,
+    .needsPacketFormat2 = true,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("write-items"),
+    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout, read as Windows-1251 unless "
                               "--encoding says otherwise; UTF-8 is recognised by itself) and program every row "
                               "into the register; a file with any bad line is refused whole"),
-               runWriteItems});
-QNCTL_COMMAND({QStringLiteral("delete-items"), QStringLiteral("[--yes]"),
-               QStringLiteral("delete all articles in the register; asks on a terminal, --yes confirms"),
-               runDeleteItems});
-QNCTL_COMMAND({QStringLiteral("convert"), QStringLiteral("[--old [--encoding CP]] IN.csv OUT.csv"),
-               QStringLiteral("import IN.csv (new layout, --old: old layout, code page as for write-items) and "
+    .args = {{QStringLiteral("IN.csv"), QStringLiteral("the file to import")}},
+    .options = {kOldLayout, kEncoding},
+    .run = runWriteItems,
+    .needsPacketFormat2 = true,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("delete-items"),
+    .summary = QStringLiteral("delete all articles in the register; asks on a terminal, --yes confirms"),
+    .options = {{QStringLiteral("--yes"), QString(), QStringLiteral("delete without asking")}},
+    .run = runDeleteItems,
+    .needsPacketFormat2 = true,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("convert"),
+    .summary = QStringLiteral("import IN.csv (new layout, --old: old layout, code page as for write-items) and "
                               "export it to OUT.csv; no register"),
-               runConvert});
+    .args = {{QStringLiteral("IN.csv"), QStringLiteral("the file to import")},
+             {QStringLiteral("OUT.csv"), QStringLiteral("the file to write")}},
+    .options = {kOldLayout, kEncoding},
+    .run = runConvert,
+});

@@ -42,7 +42,8 @@ private:
     qnctl::signals::Hook fPrevious = nullptr;
 };
 
-// Message boxes of the loader: alerts go to stderr, information to stdout.
+// Message boxes of the loader become lines on stderr, where the article
+// commands print their outcome too; stdout carries data only.
 struct ConsoleDialogs : IDialogs {
     Context &ctx;
     explicit ConsoleDialogs(Context &c) : ctx(c) {}
@@ -53,8 +54,8 @@ struct ConsoleDialogs : IDialogs {
     }
     void info(const QString &, const QString &text) override
     {
-        ctx.out << text << '\n';
-        ctx.out.flush();
+        ctx.err << text << '\n';
+        ctx.err.flush();
     }
     bool question(const QString &, const QString &, bool defaultYes) override { return defaultYes; }
 };
@@ -103,7 +104,7 @@ struct LogoSession {
         }
         if (code != 0)
             return connection.reportLastError(ctx);
-        ctx.out << done << '\n';
+        ctx.err << done << '\n';
         return qnctl::ExitOk;
     }
 };
@@ -126,8 +127,8 @@ int runLoadLogo(Context &ctx, const QStringList &args)
     QString why;
     if (!logo::pictureSize(file, size, &why))
         return qnctl::reportError(ctx, -1, QStringLiteral("Cannot read the picture %1: %2").arg(file, why));
-    ctx.out << "Image size: " << logo::sizeText(size) << '\n';
-    ctx.out.flush();
+    ctx.err << "Image size: " << logo::sizeText(size) << '\n';
+    ctx.err.flush();
     if (!logo::fitsTheRegister(size)) {
         ctx.err << logo::kWrongSize << '\n';
         return qnctl::ExitFailure;
@@ -169,11 +170,20 @@ int runSaveLogo(Context &ctx, const QStringList &args)
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("load-logo"), QStringLiteral("FILE.bmp"),
-               QStringLiteral("send a logo bitmap (at most 384 x 120, 1 bit per pixel) to the register"), runLoadLogo});
-QNCTL_COMMAND({QStringLiteral("delete-logo"), QString(),
-               QStringLiteral("remove the register's logo by sending an all-white one (writes Settings/white.bmp)"),
-               runDeleteLogo});
-QNCTL_COMMAND({QStringLiteral("save-logo"), QStringLiteral("OUT.bmp"),
-               QStringLiteral("read the register's logo into OUT.bmp (written only when the whole logo was read)"),
-               runSaveLogo});
+QNCTL_COMMAND({
+    .name = QStringLiteral("load-logo"),
+    .summary = QStringLiteral("send a logo bitmap (at most 384 x 120, 1 bit per pixel) to the register"),
+    .args = {{QStringLiteral("FILE.bmp"), QStringLiteral("the picture to send")}},
+    .run = runLoadLogo,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("delete-logo"),
+    .summary = QStringLiteral("remove the register's logo by sending an all-white one (writes Settings/white.bmp)"),
+    .run = runDeleteLogo,
+});
+QNCTL_COMMAND({
+    .name = QStringLiteral("save-logo"),
+    .summary = QStringLiteral("read the register's logo into OUT.bmp (written only when the whole logo was read)"),
+    .args = {{QStringLiteral("OUT.bmp"), QStringLiteral("the file to write")}},
+    .run = runSaveLogo,
+});

@@ -23,5 +23,8 @@ int runPorts(qnctl::Context &ctx, const QStringList &args)
 
 } // namespace
 
-QNCTL_COMMAND({QStringLiteral("ports"), QString(),
-               QStringLiteral("list the serial ports, one \"COM nnn<TAB>device\" line each"), runPorts});
+QNCTL_COMMAND({
+    .name = QStringLiteral("ports"),
+    .summary = QStringLiteral("list the serial ports, one \"COM nnn<TAB>device\" line each"),
+    .run = runPorts,
+});

@@ -27,7 +27,8 @@ public:
     // ready(address) runs once the new line is open, before the old one is
     // hung up, so that a PC seeing the failure already finds the new address.
     virtual bool drop(QString *error, const std::function<void(const QString &)> &ready) = 0;
-    // Where a PC connects: the slave path, the device path or "127.0.0.1:PORT".
+    // Where a PC connects: the slave path, the device path, "127.0.0.1:PORT"
+    // or "[::1]:PORT".
     virtual QString address() const = 0;
 
     // Poll integration: append the descriptors to watch, then handle what poll
@@ -42,7 +43,7 @@ public:
 // linkPath: when not empty, a symbolic link kept pointing at the slave side.
 std::unique_ptr<ISimLink> createPtyLink(const QString &linkPath);
 std::unique_ptr<ISimLink> createSerialLink(const QString &device, int baud);
-// port 0 picks a free port.
-std::unique_ptr<ISimLink> createTcpLink(quint16 port);
+// host: a numeric IPv4 or IPv6 address; port 0 picks a free port.
+std::unique_ptr<ISimLink> createTcpLink(const QString &host, quint16 port);
 
 } // namespace qnsim

@@ -1,4 +1,5 @@
-// TCP line on 127.0.0.1: one PC at a time; a new connection replaces the old one.
+// TCP line on one address (127.0.0.1 unless given; IPv6 too): one PC at a
+// time; a new connection replaces the old one.
 #include "qnsim/SimLink.h"
 
 #include <arpa/inet.h>
@@ -15,29 +16,43 @@ namespace {
 
 class TTcpLink : public ISimLink {
 public:
-    explicit TTcpLink(quint16 port) : fPort(port) {}
+    TTcpLink(const QString &host, quint16 port) : fHost(host), fPort(port) {}
     ~TTcpLink() override { close(); }
 
     bool open(QString *error) override
     {
-        fListen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_storage addr{};
+        socklen_t len = 0;
+        const QByteArray host = fHost.toLatin1();
+        auto *v4 = reinterpret_cast<sockaddr_in *>(&addr);
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&addr);
+        if (::inet_pton(AF_INET, host.constData(), &v4->sin_addr) == 1) {
+            v4->sin_family = AF_INET;
+            v4->sin_port = htons(fPort);
+            len = sizeof *v4;
+        } else if (::inet_pton(AF_INET6, host.constData(), &v6->sin6_addr) == 1) {
+            v6->sin6_family = AF_INET6;
+            v6->sin6_port = htons(fPort);
+            len = sizeof *v6;
+            fIpv6 = true;
+        } else {
+            if (error)
+                *error = QStringLiteral("not an IPv4 or IPv6 address: %1").arg(fHost);
+            return false;
+        }
+        fListen = ::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         const int on = 1;
-        ::setsockopt(fListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(fPort);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (fListen < 0 || ::bind(fListen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        if (fListen >= 0)
+            ::setsockopt(fListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (fListen < 0 || ::bind(fListen, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
             ::listen(fListen, 4) != 0 || ::getsockname(fListen, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
             if (error)
-                *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
-                             .arg(fPort)
-                             .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QStringLiteral("cannot listen on %1: %2")
+                             .arg(address(), QString::fromLocal8Bit(std::strerror(errno)));
             close();
             return false;
         }
-        fPort = ntohs(addr.sin_port);
+        fPort = ntohs(fIpv6 ? v6->sin6_port : v4->sin_port);
         return true;
     }
 
@@ -64,7 +79,10 @@ public:
         return true;
     }
 
-    QString address() const override { return QStringLiteral("127.0.0.1:%1").arg(fPort); }
+    QString address() const override
+    {
+        return (fIpv6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2")).arg(fHost).arg(fPort);
+    }
 
     void collect(std::vector<pollfd> &fds) const override
     {
@@ -136,7 +154,9 @@ private:
         }
     }
 
+    QString fHost;
     quint16 fPort;
+    bool fIpv6 = false;
     int fListen = -1;
     int fClient = -1;
     QByteArray fPending;
@@ -144,9 +164,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ISimLink> createTcpLink(quint16 port)
+std::unique_ptr<ISimLink> createTcpLink(const QString &host, quint16 port)
 {
-    return std::make_unique<TTcpLink>(port);
+    return std::make_unique<TTcpLink>(host, port);
 }
 
 } // namespace qnsim

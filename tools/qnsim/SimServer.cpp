@@ -101,7 +101,7 @@ bool TSimServer::start(QString *error)
         fLink = createSerialLink(fConfig.device, fConfig.baud);
         break;
     case TSimConfig::Line::Tcp:
-        fLink = createTcpLink(fConfig.tcpPort);
+        fLink = createTcpLink(fConfig.tcpHost, fConfig.tcpPort);
         break;
     }
     if (!fLink->open(error)) {

@@ -31,13 +31,15 @@ struct TSimConfig {
     QString linkPath;      // pty: symbolic link kept pointing at the slave
     QString device;        // serial: device path
     int baud = 115200;     // serial: line speed
-    quint16 tcpPort = 0;   // tcp: port on 127.0.0.1 (0 picks a free one)
+    quint16 tcpPort = 0;   // tcp: port on tcpHost (0 picks a free one)
     int baudEmulation = 0; // emulate the line's byte times at this baud rate, both ways; 0 = as fast as possible
     QString itemsFile;     // articles loaded at start (export-layout CSV); empty: none
     QString logoFile;      // logo stored at start (must exist when given)
     QString saveLogoFile;  // rewritten after every completed logo upload; empty: kept in memory only
     bool verbose = false;  // log every request
     QList<TSimFault> faults;
+    // tcp: the numeric IPv4 or IPv6 address listened on
+    QString tcpHost = QStringLiteral("127.0.0.1");
 };
 
 // One request as the register received it.

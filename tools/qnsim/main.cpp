@@ -63,8 +63,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Speed of --device (default 115200)."),
                                      QStringLiteral("N"), QStringLiteral("115200"));
     const QCommandLineOption tcpOpt(QStringLiteral("tcp"),
-                                    QStringLiteral("Listen on TCP 127.0.0.1:PORT (0 picks a free port)."),
-                                    QStringLiteral("PORT"));
+                                    QStringLiteral("Listen on TCP PORT of 127.0.0.1, or of the address given as "
+                                                   "ADDRESS:PORT or [IPv6 address]:PORT (port 0 picks a free port)."),
+                                    QStringLiteral("[ADDRESS:]PORT"));
     const QCommandLineOption emuOpt(
         QStringLiteral("baud-emulation"),
         QStringLiteral("Emulate an N baud line both ways, ten bit times a byte (default off)."), QStringLiteral("N"),
@@ -115,7 +116,20 @@ int main(int argc, char *argv[])
             return usage(QStringLiteral("--baud needs a positive number"));
     } else if (p.isSet(tcpOpt)) {
         cfg.line = TSimConfig::Line::Tcp;
-        const uint port = p.value(tcpOpt).toUInt(&ok);
+        QString value = p.value(tcpOpt);
+        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            QString host = value.left(colon);
+            if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+                host = host.mid(1, host.size() - 2);
+            else if (host.contains(QLatin1Char(':')))
+                return usage(QStringLiteral("--tcp: an IPv6 address goes in brackets, as in [::1]:PORT"));
+            if (host.isEmpty())
+                return usage(QStringLiteral("--tcp: empty address in %1").arg(value));
+            cfg.tcpHost = host;
+            value = value.mid(colon + 1);
+        }
+        const uint port = value.toUInt(&ok);
         if (!ok || port > 65535)
             return usage(QStringLiteral("--tcp needs a port from 0 to 65535"));
         cfg.tcpPort = quint16(port);

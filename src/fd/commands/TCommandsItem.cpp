@@ -104,21 +104,42 @@ void TCommandsItem::Assign(const TCommandsItem &source)
 
 bool TCommandsItem::build_InputString()
 {
-    QString text;
+    // The described text goes through the special-symbol conversion in runs
+    // between literal values; a byte written in brackets is taken in the
+    // register's code page, so it travels as written.
+    TFiscalDevice *dev = device();
+    const int codePage = dev && dev->dd() ? int(dev->dd()->CodePage()) : 0;
+    QString result;
+    QString described;
+    auto expand = [&]() {
+        if (!bracketsClosed(described))
+            return false;
+        result += TFDMisc::prepare_InputForSpecialSymbols(described, codePage);
+        described.clear();
+        return true;
+    };
     for (int i = 0; i < fInputParams.Count(); ++i) {
         const TIOItem &p = *fInputParams.GetItem(i);
         QString value = p.Value();
         if (isReal(p.Properties().ValueType()))
             value.replace(u',', u'.');
         const QString delimiter = TFDMisc::prepare_SpecialSymbol(p.Delimiter().Value());
-        if (p.Delimiter().RelativePosition() == TDelimiterPositionStyle::BeforeParameter)
-            text += delimiter + value;
-        else
-            text += value + delimiter;
+        const bool before = p.Delimiter().RelativePosition() == TDelimiterPositionStyle::BeforeParameter;
+        if (before)
+            described += delimiter;
+        if (p.Literal()) {
+            if (!expand())
+                return false;
+            result += value;
+        } else {
+            described += value;
+        }
+        if (!before)
+            described += delimiter;
     }
-    if (!bracketsClosed(text))
+    if (!expand())
         return false;
-    fIString = TFDMisc::prepare_InputForSpecialSymbols(text);
+    fIString = result;
     return true;
 }
 

@@ -39,6 +39,7 @@ void TIOItem::Assign(const TIOItem &source)
     fParamName = source.fParamName;
     fParamValue = source.fParamValue;
     fLength = source.fLength;
+    fLiteral = source.fLiteral;
     fDelimiter.Assign(source.fDelimiter);
     fProperties.Assign(source.fProperties);
 }

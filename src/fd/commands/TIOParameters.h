@@ -144,8 +144,13 @@ public:
     TParamAttribute &Properties() { return fProperties; }
     const TParamAttribute &Properties() const { return fProperties; }
     void setProperties(const TParamAttribute &v) { fProperties.Assign(v); }
+    // A literal input value is data (a text the user typed): it goes into the
+    // command's input text as it is, without the special-symbol conversion
+    // the described parts of the text get.
+    bool Literal() const { return fLiteral; }
+    void setLiteral(bool v) { fLiteral = v; }
 
-    // Name, Value, Length, and the delimiter and properties into this item's own objects.
+    // Name, Value, Length, Literal, and the delimiter and properties into this item's own objects.
     void Assign(const TIOItem &source);
     // Name; a blank name is first replaced by "Item" + index.
     QString DisplayName() { return displayNameFor(fParamName); }
@@ -154,6 +159,7 @@ private:
     qint32 fLength = 0;
     QString fParamName;
     QString fParamValue;
+    bool fLiteral = false;
     TDelimiterAttribute fDelimiter;
     TParamAttribute fProperties;
 };
