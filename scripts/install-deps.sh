@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev tzdata
   fonts-liberation
   xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

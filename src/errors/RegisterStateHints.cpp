@@ -4,10 +4,11 @@ namespace qn::errors {
 
 namespace {
 
-const char *const kEndTheDay = "At the register: print the daily (Z) report to end the day, then try again.";
-const char *const kDayTooLong = "At the register: more than 24 hours have passed since the day was opened; print the "
-                                "daily (Z) report, then try again.";
-const char *const kOpenReceipt = "At the register: finish or cancel the open receipt, then try again.";
+constexpr const char *kEndTheDay = "At the register: print the daily (Z) report to end the day, then try again.";
+constexpr const char *kDayTooLong =
+    "At the register: more than 24 hours have passed since the day was opened; print the "
+    "daily (Z) report, then try again.";
+constexpr const char *kOpenReceipt = "At the register: finish or cancel the open receipt, then try again.";
 
 struct THint {
     int code;

@@ -1,5 +1,7 @@
 #include "misc/SafeText.h"
 
+#include <QStringList>
+
 namespace qn {
 
 QString escapeControls(const QString &text)
@@ -18,6 +20,16 @@ QString escapeControls(const QString &text)
             out += QChar(u);
     }
     return out;
+}
+
+QString escapeControlsKeepingTabs(const QString &text)
+{
+    QStringList fields = text.split(QLatin1Char('\t'));
+    for (QString &field : fields) {
+        field = escapeControls(field);
+        field.replace(QLatin1String("\r"), QLatin1String("\\x0D")).replace(QLatin1String("\n"), QLatin1String("\\x0A"));
+    }
+    return fields.join(QLatin1Char('\t'));
 }
 
 void TSafeDialogs::alert(const QString &caption, const QString &text)

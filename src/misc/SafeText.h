@@ -14,6 +14,11 @@ namespace qn {
 // "\r\n") stay: messages use them to separate their lines.
 QString escapeControls(const QString &text);
 
+// An answer's fields printed as data: the TABs between fields stay, every
+// other control character (line breaks included) is escaped, so one answer
+// stays one line.
+QString escapeControlsKeepingTabs(const QString &text);
+
 // Dialogs that show every text through escapeControls, passing it on to
 // another set of dialogs. The window puts one in front of its message boxes.
 class TSafeDialogs : public IDialogs {

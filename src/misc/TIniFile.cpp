@@ -31,7 +31,8 @@ TIniFile::TIniFile(const QString &fileName) : fFileName(fileName)
         return;
     QByteArray bytes = f.readAll();
     fLoaded = true;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    fBom = bytes.startsWith("\xEF\xBB\xBF");
+    if (fBom)
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -224,7 +225,10 @@ QByteArray TIniFile::serialize() const
     }
     // An 8-bit file stays 8-bit unless a value written since needs more.
     const bool fitsLatin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
-    return fLatin1 && fitsLatin1 ? text.toLatin1() : text.toUtf8();
+    // A byte-order mark the file began with is written back: an 8-bit file
+    // that happens to begin with those bytes keeps them.
+    const QByteArray bom = fBom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    return bom + (fLatin1 && fitsLatin1 ? text.toLatin1() : text.toUtf8());
 }
 
 bool TIniFile::UpdateFile()

@@ -69,6 +69,7 @@ private:
     QString fFileName;
     std::vector<Section> fSections;
     bool fLatin1 = false; // the file was not UTF-8: write it back byte for byte
+    bool fBom = false;    // the file began with a UTF-8 byte-order mark
     bool fDirty = false;
     bool fLoaded = false;
 };

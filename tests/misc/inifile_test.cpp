@@ -120,17 +120,35 @@ TEST_F(IniFileTest, WritesPlainValuesAndBooleansAsDigits)
               QStringLiteral("Đorđe Šćepanović"));
 }
 
-TEST_F(IniFileTest, EightBitFileKeepsItsBytes)
+TEST_F(IniFileTest, RewriteKeepsTheFilesBytes)
 {
-    // Cyrillic in Windows-1251, as the Windows tool writes it.
-    const QByteArray original = "[Texts]\r\nTitle=\xCF\xF0\xE8\xEC\xE5\xF0\r\nN=1\r\n";
-    writeFile(original);
-    {
-        TIniFile ini(path());
-        ini.WriteInteger(QStringLiteral("Texts"), QStringLiteral("N"), 2);
-        ASSERT_TRUE(ini.UpdateFile());
+    const struct {
+        const char *what;
+        QByteArray before;
+        QByteArray after; // once N was set to 2
+    } cases[] = {
+        // Cyrillic in Windows-1251, as the Windows tool writes it.
+        {"eight-bit file", "[Texts]\r\nTitle=\xCF\xF0\xE8\xEC\xE5\xF0\r\nN=1\r\n",
+         "[Texts]\r\nTitle=\xCF\xF0\xE8\xEC\xE5\xF0\r\nN=2\r\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[Texts]\nTitle=\xC5\xA0\nN=1\n",
+         "\xEF\xBB\xBF[Texts]\r\nTitle=\xC5\xA0\r\nN=2\r\n"},
+        // Found by fuzzing: the mark was dropped and the next three bytes
+        // became the mark when the file was read again.
+        {"eight-bit file beginning with the mark's bytes twice", "\xEF\xBB\xBF\xEF\xBB\xBF\xFF\r\n[Texts]\r\nN=1\r\n",
+         "\xEF\xBB\xBF\xEF\xBB\xBF\xFF\r\n[Texts]\r\nN=2\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.before);
+        {
+            TIniFile ini(path());
+            ini.WriteInteger(QStringLiteral("Texts"), QStringLiteral("N"), 2);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        EXPECT_EQ(readFile(), c.after);
+        TIniFile again(path());
+        EXPECT_EQ(again.ReadInteger(QStringLiteral("Texts"), QStringLiteral("N"), 0), 2);
     }
-    EXPECT_EQ(readFile(), QByteArray("[Texts]\r\nTitle=\xCF\xF0\xE8\xEC\xE5\xF0\r\nN=2\r\n"));
 }
 
 TEST_F(IniFileTest, DeleteAndErase)

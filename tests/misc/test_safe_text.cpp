@@ -53,3 +53,15 @@ TEST(SafeText, DialogsPassEveryTextOnEscaped)
 }
 
 } // namespace
+
+namespace {
+
+// An answer printed as data keeps its field separators and stays one line.
+TEST(SafeText, AnswerFieldsKeepTheirTabs)
+{
+    EXPECT_EQ(qn::escapeControlsKeepingTabs(QStringLiteral("0\tMleko\x1B[2J\t12\r\nX")),
+              QStringLiteral("0\tMleko\\x1B[2J\t12\\x0D\\x0AX"));
+    EXPECT_EQ(qn::escapeControlsKeepingTabs(QStringLiteral("\t\t")), QStringLiteral("\t\t"));
+}
+
+} // namespace

@@ -41,7 +41,7 @@ TEST(QnctlInfo, ConnectionFailuresExplainThemselves)
         int exitCode;
         QString errStart;
     } cases[] = {
-        {{"--port", "/dev/qn-no-such-port", "info"}, 1, "error -1: "},
+        {{"--port", "/dev/qn-no-such-port", "info"}, 1, "error -16: /dev/qn-no-such-port: "},
         {{"--language", "Klingon", "--port", "/dev/null", "info"}, 2, "qnctl: unknown language"},
         {{"info"}, 2, "qnctl: --port or --tcp is required"},
         {{"--tcp", "localhost", "info"}, 2, "qnctl: --tcp needs HOST:PORT"},
@@ -53,9 +53,10 @@ TEST(QnctlInfo, ConnectionFailuresExplainThemselves)
         EXPECT_TRUE(r.err.startsWith(c.errStart)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
-    // A missing device gets a plain-words reason on the next line.
+    // A missing device: one line with its own code and a plain-words reason,
+    // no generic "General error" line before it.
     const Outcome r = runQnctl({"--port", "/dev/qn-no-such-port", "info"});
-    EXPECT_EQ(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << r.err.toStdString();
+    EXPECT_EQ(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("/dev/qn-no-such-port: ")) << r.err.toStdString();
 }
 

@@ -97,6 +97,11 @@ int refuseUnclosedBracket(Context &ctx, const QString &command, const QString &w
 // Prints "error CODE: MESSAGE" to err and returns ExitFailure.
 int reportError(Context &ctx, int code, const QString &message);
 
+// Register data printed on stdout (an answer, a variable's value): exact into a
+// pipe or file; on a terminal control characters other than TAB are escaped, so
+// that bytes from the line cannot drive the terminal.
+QString dataForStdout(const QString &text);
+
 // Parses a whole command line (without the program name) and runs the command.
 int run(Context &ctx, const QStringList &args);
 

@@ -150,11 +150,16 @@ int DeviceConnection::open(Context &ctx)
         return ExitOk;
     if (fErrors->LastErrorCode() != code)
         fErrors->setLastErrorCode(code);
-    reportLastError(ctx);
-    // The line opened but the register was not identified: the last line
-    // names what happened and the real cause's code.
+    // The line opened but the register was not identified, or the device is
+    // gone: the last line names what happened and the real cause's code. The
+    // container's own line comes first unless it is only the generic -1,
+    // which the cause line replaces.
     const TConnectFailure failure =
         describeIdentificationFailure(*connector, o.tcp.isEmpty() ? device : o.tcp, o.tcp.isEmpty() ? o.baud : 0);
+    const bool deviceGone = failure.isEmpty() && device.startsWith(u'/') && !QFileInfo::exists(device);
+    const bool causeFollows = !signals::stopRequested() && (!failure.isEmpty() || deviceGone);
+    if (!(causeFollows && fErrors->LastErrorCode() == -1))
+        reportLastError(ctx);
     if (signals::stopRequested()) {
         // Stopped while connecting: nothing more to explain.
     } else if (!failure.isEmpty()) {
@@ -162,8 +167,8 @@ int DeviceConnection::open(Context &ctx)
                     failure.causeText.isEmpty() ? failure.summary : failure.summary + u' ' + failure.causeText);
     } else if (!device.isEmpty()) {
         const QString hint = describeOpenFailure(device);
-        if (device.startsWith(u'/') && !QFileInfo::exists(device))
-            reportError(ctx, -16, device + QStringLiteral(": ") + hint); // the device is gone
+        if (deviceGone)
+            reportError(ctx, -16, device + QStringLiteral(": ") + hint);
         else if (!hint.isEmpty())
             ctx.err << device << ": " << hint << "\n";
     }

@@ -2,6 +2,8 @@
 #include "Command.h"
 #include "Connection.h"
 
+#include "misc/SafeText.h"
+
 #include "fd/TDeviceDependent.h"
 
 namespace {
@@ -15,7 +17,7 @@ int runInfo(qnctl::Context &ctx, const QStringList &args)
         return rc;
     const TI90 &i90 = conn.device().dd()->i90();
     for (int i = 0; i < 18; ++i)
-        ctx.out << TI90::kFields[i].name << ": " << i90.value(i) << "\n";
+        ctx.out << TI90::kFields[i].name << ": " << qn::escapeControls(i90.value(i)) << "\n";
     return qnctl::ExitOk;
 }
 

@@ -28,7 +28,7 @@ int runRaw(qnctl::Context &ctx, const QStringList &args)
     QString answer;
     const bool received = conn.device().customCommand(quint16(command), text, answer);
     if (received)
-        ctx.out << answer << "\n";
+        ctx.out << qnctl::dataForStdout(answer) << "\n";
     ctx.out.flush();
     if (!received || conn.errors().LastErrorCode() != 0)
         return conn.reportLastError(ctx);

@@ -90,7 +90,7 @@ int runVarRead(qnctl::Context &ctx, const QStringList &args)
         return conn.reportLastError(ctx);
     const TCommandsItem *item = device.find(registered);
     const TIOItem *value = item ? item->oParams().find(QStringLiteral("VarValue")) : nullptr;
-    ctx.out << (value ? fromRegisterText(value->Value()) : QString()) << "\n";
+    ctx.out << qnctl::dataForStdout(value ? fromRegisterText(value->Value()) : QString()) << "\n";
     ctx.out.flush();
     return qnctl::ExitOk;
 }

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace qnctl {
 
 static std::vector<CommandInfo> &registry()
@@ -83,6 +86,11 @@ int refuseUnclosedBracket(Context &ctx, const QString &command, const QString &w
                           .arg(what)
                           .arg(at + 1)
                           .arg(text.mid(at, 20)));
+}
+
+QString dataForStdout(const QString &text)
+{
+    return isatty(fileno(stdout)) ? qn::escapeControlsKeepingTabs(text) : text;
 }
 
 int reportError(Context &ctx, int code, const QString &message)
