@@ -2,6 +2,7 @@
 // logo by sending an all-white one.
 #include "window/TfmMain.h"
 
+#include "errors/RegisterStateHints.h"
 #include "errors/TErrContainer.h"
 #include "fd/TFiscalDevice.h"
 #include "logo/LogoImage.h"
@@ -61,7 +62,7 @@ void TfmMain::sendLogo(const QString &fileName, const char *doneMessage)
     else if (code == 0)
         fMisc->show_MyInfo(QLatin1String(doneMessage));
     else
-        fMisc->show_MyAlert(fErrCont->LastErrorMessage());
+        fMisc->show_MyAlert(qn::errors::withRegisterStateHint(code, fErrCont->LastErrorMessage()));
 }
 
 void TfmMain::btnLoadLogoClick()

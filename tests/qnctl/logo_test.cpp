@@ -230,14 +230,17 @@ TEST_F(QnctlLogo, OlderPacketFormatTakesAnyPictureItCanConvert)
 TEST_F(QnctlLogo, RegisterRefusalIsTheLastLineWithItsCode)
 {
     // The register refuses the finished upload (UPDATE, the 111th command
-    // 202 of the white logo) or a chunk that makes the file too long.
+    // 202 of the white logo) or a chunk that makes the file too long; a
+    // refusal owed to the register's state also says what to do there.
     struct Case {
         QString fault;
         const char *line;
+        const char *hint;
     };
     const Case cases[] = {
-        {QStringLiteral("cmd=202,skip=110,code=-101010"), "error -101010: "},
-        {QStringLiteral("cmd=202,skip=50,code=-101015"), "error -101015: "},
+        {QStringLiteral("cmd=202,skip=110,code=-101010"), "error -101010: ", nullptr},
+        {QStringLiteral("cmd=202,skip=50,code=-101015"), "error -101015: ", nullptr},
+        {QStringLiteral("cmd=202,code=-111003"), "error -111003: ", "At the register: "},
     };
     for (const Case &c : cases) {
         reg.reset();
@@ -248,6 +251,7 @@ TEST_F(QnctlLogo, RegisterRefusalIsTheLastLineWithItsCode)
         EXPECT_TRUE(lastLine(r.err).startsWith(QLatin1String(c.line))) << r.err.toStdString();
         EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString(); // one message, not three
         EXPECT_FALSE(r.err.contains(QStringLiteral("Logo deleted.")));
+        EXPECT_EQ(r.err.contains(QStringLiteral("At the register: ")), c.hint != nullptr) << r.err.toStdString();
         EXPECT_EQ(readAll(stored), initial);
     }
 }

@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "Signals.h"
 
+#include "errors/RegisterStateHints.h"
 #include "logo/LogoImage.h"
 #include "logo/LogoPage.h"
 #include "logo/TLoaderLogo.h"
@@ -107,7 +108,11 @@ struct LogoSession {
             return qnctl::ExitFailure;
         }
         if (code != 0)
-            return connection.reportLastError(ctx);
+            // A refusal owed to the register's state says on the same line
+            // what to do at the register.
+            return qnctl::reportError(
+                ctx, code,
+                qn::errors::withRegisterStateHint(code, connection.errors().LastErrorMessage()).replace(u'\n', u' '));
         ctx.err << done << '\n';
         return qnctl::ExitOk;
     }
