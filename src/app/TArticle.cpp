@@ -98,12 +98,27 @@ bool fitsCodePage1251(const QString &text)
     return true;
 }
 
+namespace {
+
+// One character as text. QString::fromUcs4 would drop a U+FEFF at the start
+// as a byte-order mark, and the character would vanish from the checks.
+QString characterText(char32_t c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+        return QString(pair, 2);
+    }
+    return QString(QChar(char16_t(c)));
+}
+
+} // namespace
+
 QString describeCharacter(char32_t c)
 {
     const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
     if (QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format || QChar::isSpace(c))
         return code;
-    return QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&c, 1), code);
+    return QStringLiteral("\"%1\" (%2)").arg(characterText(c), code);
 }
 
 QString refusedCharacter(const QString &text, bool registerName)
@@ -126,7 +141,7 @@ QString refusedCharacter(const QString &text, bool registerName)
                 why += QStringLiteral(" (the register prints its byte as \"%1\")").arg(QChar(shown));
             return why;
         }
-        if (c >= 0x80 && !fitsCodePage1251(QString::fromUcs4(&c, 1)))
+        if (c >= 0x80 && !fitsCodePage1251(characterText(c)))
             return QStringLiteral("%1 at position %2 is not in code page 1251").arg(describeCharacter(c)).arg(i + 1);
     }
     return QString();

@@ -129,6 +129,8 @@ TEST(ArticleRecord, RefusalsNameTheFieldAndTheCharacter)
         {F::Name, u"Mleko\t12", u"Field \"Name\": the control character U+0009 at position 6 is not allowed"},
         {F::Barcode2, u"1\x1B[2J", u"Field \"Barcode2\": the control character U+001B at position 2 is not allowed"},
         {F::Barcode1, u"Š1", u"Field \"Barcode1\": \"Š\" (U+0160) at position 1 is not in code page 1251"},
+        // An invisible character (a byte-order mark inside a line of a file).
+        {F::Barcode1, u"86;P\uFEFF\"PLU", u"Field \"Barcode1\": U+FEFF at position 5 is not in code page 1251"},
         {F::Price, u"1.234,50",
          u"Field \"Price\": \"1.234,50\" has more than one decimal separator; write the number without thousands "
          u"separators, as 1234.50"},

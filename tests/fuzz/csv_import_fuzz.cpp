@@ -47,7 +47,7 @@ void checkRegisterAccepts(const TArticle &a, int row)
                 // The register prints what was imported.
                 FUZZ_CHECK_MSG(ecrToUTF(UTFtoEcr(text)) == text, where);
             } else {
-                FUZZ_CHECK_MSG(fitsCodePage1251(text), where);
+                FUZZ_CHECK_MSG(fitsCodePage1251(text), where + QStringLiteral(" field %1: %2").arg(info.name, text));
             }
             break;
         default:
