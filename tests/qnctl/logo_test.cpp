@@ -3,6 +3,7 @@
 #include "logo/LogoImage.h"
 #include "support/ChildProcesses.h"
 #include "support/TestFiles.h"
+#include "support/ToolFolders.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -34,43 +35,6 @@ std::unique_ptr<RegisterProcess> startRegister(const QString &logoFile, const QS
         QStringList{QStringLiteral("--logo"), logoFile, QStringLiteral("--save-logo"), logoFile} + more);
 }
 
-// The tool's own folders for the length of a test (qnctl inherits the
-// environment): XDG_CONFIG_HOME and XDG_DATA_HOME inside the test's folder.
-class OwnFolders {
-public:
-    explicit OwnFolders(const QString &root)
-        : config(root + QStringLiteral("/config")), data(root + QStringLiteral("/data"))
-    {
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA", "HOME"})
-            fSaved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
-        qunsetenv("APPDATA");
-    }
-    ~OwnFolders()
-    {
-        for (const auto &v : fSaved) {
-            if (v.set)
-                qputenv(v.name, v.value);
-            else
-                qunsetenv(v.name);
-        }
-    }
-    QString settingsFile() const { return config + QStringLiteral("/qn-import-tool/settings.ini"); }
-    QString whiteLogo() const { return data + QStringLiteral("/qn-import-tool/white.bmp"); }
-
-    const QString config;
-    const QString data;
-
-private:
-    struct Saved {
-        const char *name;
-        bool set;
-        QByteArray value;
-    };
-    std::vector<Saved> fSaved;
-};
-
 // The last line a run printed on stderr.
 QString lastLine(const QString &text)
 {
@@ -81,7 +45,7 @@ QString lastLine(const QString &text)
 class QnctlLogo : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    OwnFolders folders{dir.path()};
+    qntest::ToolFolders folders{dir.path()};
     QString work;       // the current folder of every run: nothing may appear in it
     QString stored;     // the register's logo file
     QByteArray initial; // what it holds at start: a small black square

@@ -3,6 +3,7 @@
 #include "app/TArticleTable.h"
 #include "qnsim/QnSim.h"
 #include "support/TestFiles.h"
+#include "support/ToolFolders.h"
 #include "transport/TComPortsUsage.h"
 #include "window/TfmMain.h"
 
@@ -202,37 +203,7 @@ TEST(FileDialogSettings, ExtensionsInitialNamesAndFilters)
 
 // --- Logo page against the virtual register -------------------------------------
 
-// The tool's own folders inside the test's folder for the length of a test.
-class ToolFolders {
-public:
-    explicit ToolFolders(const QString &root) : data(root + "/data"), config(root + "/config")
-    {
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA"})
-            fSaved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-        qunsetenv("APPDATA");
-    }
-    ~ToolFolders()
-    {
-        for (const auto &v : fSaved) {
-            if (v.set)
-                qputenv(v.name, v.value);
-            else
-                qunsetenv(v.name);
-        }
-    }
-    const QString data;
-    const QString config;
-
-private:
-    struct Saved {
-        const char *name;
-        bool set;
-        QByteArray value;
-    };
-    std::vector<Saved> fSaved;
-};
+using qntest::ToolFolders;
 
 class LogoPage : public ::testing::Test {
 protected:
